@@ -1,0 +1,41 @@
+#pragma once
+// File-name templates of the batch: "{box}-{date:yyyyMMdd}-{time:HHmmss}-{file}" and the like.
+//
+// Tokens: {box} the box name, {file} the device's file number, {date} and {time} the document's
+// timestamp on the device (bare: "yyyy-MM-dd" and "HHmmss"; with a Qt date-time format after a
+// colon, e.g. {date:dd.MM.yyyy}), {pages} the page count, {colour} "colour" or "bw", {mfp} the
+// MFP's name or address, {n} the running number in the batch ({n:000} pads it with zeros).
+// Everything else is literal text. The extension is not part of the template.
+
+#include <QString>
+
+// What the tokens of one document stand for.
+struct TemplateFields {
+    QString box;
+    QString fileNumber;
+    QString timestamp;  // the device's timestamp text ("2026/03/14 09:26:53")
+    QString mfp;
+    int pages = 0;
+    bool colour = false;
+    int n = 1;  // running number in the batch, from 1
+};
+
+// The longest file name a batch writes, in UTF-8 bytes, extension and suffixes included.
+inline constexpr int kMaxFileNameBytes = 200;
+
+// Empty when the template can be expanded; otherwise a one-line message naming what is wrong (an
+// unknown token, an unclosed "{", a bad format, an empty template).
+QString CheckTemplate(const QString& nameTemplate);
+
+// The template with its tokens replaced, made safe by SafeFileName. A template that
+// CheckTemplate refuses gives an empty text.
+QString ExpandTemplate(const QString& nameTemplate, const TemplateFields& fields);
+
+// `text` as one file-name part: "/", "\", ":", "*", "?", '"', "<", ">", "|", NUL and other control
+// characters become "_", as does a leading "." or "-", so that the name never leaves its folder,
+// is never hidden and is never read as an option; an empty text becomes "document".
+QString SafeFileName(const QString& text);
+
+// The longest start of `text` whose UTF-8 form has at most `maxBytes` bytes, never splitting a
+// character.
+QString CutToUtf8Bytes(const QString& text, int maxBytes);

@@ -1,0 +1,69 @@
+#include "collect/outputnames.h"
+
+#include <QFileInfo>
+
+#include "collect/filenametemplate.h"
+#include "convert/convertor.h"
+#include "convert/jpgpassthruconvertor.h"
+
+using namespace convert;
+
+namespace {
+
+// Longest counter suffix the JPEG convertor adds to a page's name ("-" and the page count).
+int PageSuffixBytes(const IConvertor& convertor, int firstPage, int lastPage) {
+    if (dynamic_cast<const CJpgPassthruConvertor*>(&convertor) == nullptr) {
+        return 0;
+    }
+    return static_cast<int>(QString::number(lastPage - firstPage + 1).size()) + 1;
+}
+
+HRESULT PrepareWith(IConvertor& convertor, const QString& folder, const QString& name,
+                    const QString& workFolder, int firstPage, int lastPage) {
+    HRESULT status = convertor.Prepare(folder, name);
+    if (status >= 0) {
+        status = convertor.SetWorkFolder(workFolder);
+    }
+    if (status >= 0) {
+        status = convertor.SetPageRange(firstPage, lastPage);
+    }
+    return status;
+}
+
+bool OutputsFree(const IConvertor& convertor, const QStringList& ownNames) {
+    for (const QString& output : convertor.m_outputs) {
+        const QFileInfo info(output);
+        if ((info.exists() || info.isSymLink()) && !ownNames.contains(info.fileName())) {
+            return false;
+        }
+    }
+    return !convertor.m_outputs.isEmpty();
+}
+
+}  // namespace
+
+HRESULT PrepareFreeOutputs(IConvertor& convertor, const QString& folder, const QString& stem,
+                           const QString& workFolder, int firstPage, int lastPage,
+                           const QString& preferredBase, const QStringList& ownNames) {
+    if (!preferredBase.isEmpty() &&
+        PrepareWith(convertor, folder, preferredBase, workFolder, firstPage, lastPage) >= 0 &&
+        OutputsFree(convertor, ownNames)) {
+        return kOk;
+    }
+    const QString extension = convertor.GetExtension();
+    const int fixedBytes = static_cast<int>(extension.toUtf8().size()) +
+                           PageSuffixBytes(convertor, firstPage, lastPage);
+    constexpr int kMaxAttempts = 10000;
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        const QString suffix = attempt == 1 ? QString() : u'-' + QString::number(attempt);
+        const int budget = kMaxFileNameBytes - fixedBytes - static_cast<int>(suffix.size());
+        const QString name = CutToUtf8Bytes(stem, budget) + suffix + extension;
+        if (PrepareWith(convertor, folder, name, workFolder, firstPage, lastPage) < 0) {
+            return kFail;
+        }
+        if (OutputsFree(convertor, ownNames)) {
+            return kOk;
+        }
+    }
+    return kFail;
+}
