@@ -1,7 +1,6 @@
 #include "app/binding/applicationlibraries.h"
 
 #include "app/binding/osversion.h"
-#include "platform/messagebox.h"
 #include "platform/textconv.h"
 
 namespace {
@@ -39,18 +38,17 @@ ApplicationLibraries& Libraries() {
     return empty;
 }
 
-HRESULT ApplicationLibraries::Bind(const QString& caption, const QString& format) {
-    return Bind(caption, format, GetOsVersionCode().code);
+LibraryBindResult ApplicationLibraries::BindAll() {
+    return BindAll(GetOsVersionCode().code);
 }
 
-HRESULT ApplicationLibraries::Bind(const QString& caption, const QString& format,
-                                   std::uint32_t osVersionCode) {
-    HRESULT result = platform::kOk;
+LibraryBindResult ApplicationLibraries::BindAll(std::uint32_t osVersionCode) {
+    LibraryBindResult result;
     const CAutoLibrary* failed = nullptr;
     const auto bind = [&](auto& loader) {
-        if (result >= 0) {
-            result = loader.Bind();
-            if (result < 0) {
+        if (result.status >= 0) {
+            result.status = loader.Bind();
+            if (result.status < 0) {
                 failed = &loader;
             }
         }
@@ -63,10 +61,8 @@ HRESULT ApplicationLibraries::Bind(const QString& caption, const QString& format
     if (!SkipsStillImageLibrary(osVersionCode)) {
         bind(stillImage);
     }
-    if (failed != nullptr && !caption.isNull() && !format.isNull() &&
-        !failed->lastTriedName().empty()) {
-        ShowMessageBox(nullptr, FormatLibraryFailure(format, FileNameOf(failed->lastTriedName())),
-                       caption, MB_OK | MB_ICONERROR);
+    if (failed != nullptr && !failed->lastTriedName().empty()) {
+        result.failedFile = FileNameOf(failed->lastTriedName());
     }
     return result;
 }

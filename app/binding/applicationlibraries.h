@@ -11,6 +11,13 @@
 #include "app/binding/searchagentlibrary.h"
 #include "app/binding/stidlllibrary.h"
 
+// What binding the libraries gave: 0 or the failing loader's negative result, and the failing
+// library's file name (the last name tried, without folder; empty on success).
+struct LibraryBindResult {
+    HRESULT status = platform::kOk;
+    QString failedFile;
+};
+
 // The six run-time library loaders that the application object owns for the whole run, in
 // construction order. Every loader is empty until Bind succeeds at start-up and holds its
 // library until Free at exit; in between the loaders are only read (also from the save worker).
@@ -35,6 +42,11 @@ class ApplicationLibraries {
     HRESULT Bind(const QString& caption, const QString& format);
     // As above for the edition `osVersionCode` instead of the running one.
     HRESULT Bind(const QString& caption, const QString& format, std::uint32_t osVersionCode);
+
+    // The same binding without any message: says which library failed instead. Used by
+    // programs without windows (velnor-cli), which report the failure themselves.
+    LibraryBindResult BindAll();
+    LibraryBindResult BindAll(std::uint32_t osVersionCode);
 
     // Frees the loaders in the exit order: still-image, transport, search agent, ostrel,
     // quilmar, XML codec. Harmless on empty loaders, so it may run twice.

@@ -92,6 +92,11 @@ void CreateWorkFolders() {
     }
 }
 
+void UseSaveFolder(const std::u16string& save) {
+    std::lock_guard guard(folders().lock);
+    folders().save = save;
+}
+
 std::u16string SaveFolder() {
     std::lock_guard guard(folders().lock);
     return folders().save;

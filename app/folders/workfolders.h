@@ -14,6 +14,11 @@
 // determined; failures to create a folder are not reported (the writers find out later).
 void CreateWorkFolders();
 
+// Makes `save` the folder page images are downloaded into for a save, instead of the one beside
+// the program; creates nothing. For a program that runs beside Velnor and must not share its
+// save folder, which Velnor empties around every save (velnor-cli uses a private one).
+void UseSaveFolder(const std::u16string& save);
+
 std::u16string SaveFolder();
 std::u16string PreviewFolder();
 std::u16string SettingFolder();

@@ -3,9 +3,7 @@
 #include <mutex>
 
 #include "app/folders/modulepath.h"
-#include "platform/messagebox.h"
 #include "platform/textconv.h"
-#include "platform/textformat.h"
 
 namespace {
 
@@ -43,23 +41,6 @@ ProfileNameResult ProfileFileNameFor(const QString& modulePath) {
     result.path = base + QStringLiteral("setting/") + result.iniName;
     result.status = platform::kOk;
     return result;
-}
-
-HRESULT SetProfileFileName(const QString& caption, const QString& format) {
-    ReleaseProfileFileName();
-    const PathResult module = ModulePath();
-    ProfileNameResult name;
-    name.iniName = QStringLiteral("ini");
-    if (module.ok()) {
-        name = ProfileFileNameFor(platform::toQString(module.path));
-    }
-    if (name.status < 0) {
-        ShowMessageBox(nullptr, platform::formatWithText(format, name.iniName), caption,
-                       MB_OK | MB_ICONERROR);
-        return platform::kFail;
-    }
-    UseProfileFileName(name.path);
-    return platform::kOk;
 }
 
 QString ProfileFileName() {
