@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/folders/workfolders.h"
+#include "collect/batchsteps.h"
 #include "collect/documentsave.h"
 #include "collect/filedigest.h"
 #include "collect/journal.h"
@@ -297,6 +298,7 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
         doc.reason = journal_.error();
         return Next::Continue;
     }
+    BatchStep("recorded-saving", entry.fileId);
 
     const int index = currentIndex(entry.fileId);
     if (index < 0) {
@@ -315,6 +317,7 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
     };
     save.extraSteps = request_.extraSteps;
     ClearFolder(workFolder_.toStdU16String());
+    BatchStep("converting", entry.fileId);
     const DocumentSaveResult saved = SaveDocumentPages(save);
     ClearFolder(workFolder_.toStdU16String());
 
@@ -333,11 +336,13 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
         }
         return Next::Continue;
     }
+    BatchStep("converted", entry.fileId);
 
     if (const FlushResult flushed = FlushToStableStorage(saved.outputs); !flushed.ok()) {
         doc.reason = QStringLiteral("%1 could not be flushed to disk").arg(flushed.path);
         return Next::Continue;
     }
+    BatchStep("flushed", entry.fileId);
     std::vector<JournalFile> recorded;
     for (const QString& output : saved.outputs) {
         const FileDigest digest = DigestFile(output);
@@ -356,19 +361,24 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
         }
         return Next::Continue;
     }
+    BatchStep("recorded-saved", entry.fileId);
     return request_.deleteAfterSave ? deleteDocument(entry, doc) : Next::Continue;
 }
 
 Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
     std::int32_t code = 0;
+    BatchStep("deleting", entry.fileId);
     const DeleteOutcome outcome = DeleteDocumentIfUnchanged(request_.mfp, request_.boxIndex,
                                                             request_.password, entry, &code);
     switch (outcome) {
     case DeleteOutcome::Deleted:
         doc.deleted = true;
+        BatchStep("deleted", entry.fileId);
         // The document is gone either way; a failed record only means a later run finds the
         // document missing from the box.
-        journal_.recordDeleted(keyOf(entry));
+        if (journal_.recordDeleted(keyOf(entry))) {
+            BatchStep("recorded-deleted", entry.fileId);
+        }
         return Next::Continue;
     case DeleteOutcome::Changed:
         doc.reason = QStringLiteral("The document changed on the MFP and was kept");
