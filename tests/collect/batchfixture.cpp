@@ -29,7 +29,7 @@ void ShortenTransportLimits() {
 }
 
 void AddSmallDocument(const std::filesystem::path& root, std::uint32_t fileId, int pages,
-                      bool colour, const std::string& timestamp) {
+                      bool colour, const std::string& timestamp, int width, int height) {
     SimulatorStore store(root);
     if (!store.findBox(5)) {
         ASSERT_TRUE(store.addBox({5, "Scans", 1, ""}));
@@ -40,17 +40,18 @@ void AddSmallDocument(const std::filesystem::path& root, std::uint32_t fileId, i
     document.fileName = std::to_string(fileId % 10000);
     document.timestamp = timestamp;
     document.imageFormat = colour ? 1 : 0;
-    document.xPixel = 64;
-    document.yPixel = 48;
+    document.xPixel = width;
+    document.yPixel = height;
     document.xResolution = 200;
     document.yResolution = 200;
     std::vector<std::string> files;
     for (int page = 1; page <= pages; ++page) {
         const auto seed = static_cast<std::uint32_t>(fileId * 16 + page);
         const pagemaker::Bytes bytes =
-            colour ? pagemaker::makeColourJpeg(pagemaker::texturedPattern(64, 48, seed), 200, 200)
-                   : pagemaker::makeBlackWhiteTiff(pagemaker::textLikePattern(64, 48, seed), 200,
-                                                   200);
+            colour ? pagemaker::makeColourJpeg(pagemaker::texturedPattern(width, height, seed),
+                                               200, 200)
+                   : pagemaker::makeBlackWhiteTiff(pagemaker::textLikePattern(width, height, seed),
+                                                   200, 200);
         ASSERT_FALSE(bytes.empty());
         files.emplace_back(bytes.begin(), bytes.end());
     }

@@ -24,7 +24,7 @@ void ShortenTransportLimits();
 
 // A document of small real pages in box 5 "Scans": colour JPEG or black-and-white Group 4 TIFF.
 void AddSmallDocument(const std::filesystem::path& store, std::uint32_t fileId, int pages,
-                      bool colour, const std::string& timestamp);
+                      bool colour, const std::string& timestamp, int width = 64, int height = 48);
 
 // A store with box 5 "Scans" holding three colour documents of two pages (0x101, 0x102, 0x103).
 void SeedThreeDocuments(const std::filesystem::path& store);

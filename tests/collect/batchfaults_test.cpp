@@ -1,0 +1,111 @@
+// Faults during a batch: the device stops answering in the middle, the destination fills up.
+// The right documents stay in the box, the message says what happened, nothing is lost.
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include "tests/collect/batchfixture.h"
+
+namespace {
+
+bool privateMounts = false;
+
+}  // namespace
+
+void SetPrivateMounts(bool value) {
+    privateMounts = value;
+}
+
+namespace {
+
+// Makes the device drop every connection once the second document starts.
+class DropOnSecondDocument : public IBatchObserver {
+  public:
+    explicit DropOnSecondDocument(SimulatorProcess& simulator) : simulator_(simulator) {}
+    void documentStarted(int k, int, const DocumentResult&) override {
+        if (k == 2) {
+            ASSERT_TRUE(simulator_.setMisbehaviour({"drop:all"}));
+        }
+    }
+
+  private:
+    SimulatorProcess& simulator_;
+};
+
+TEST_F(BatchTest, ADeviceThatDropsDuringDocumentTwoEndsTheBatchAndTheRerunFinishesIt) {
+    ShortenTransportLimits();
+    SeedThreeDocuments(store_.path());
+    StartDevice(false, 1, QStringLiteral("Scans"));
+    BatchRequest request = Request();
+    request.deleteAfterSave = true;
+    DropOnSecondDocument observer(*simulator);
+    const BatchResult result = RunBatch(request, &observer, nullptr);
+    EXPECT_EQ(result.kind, BatchResult::DeviceLost);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("stopped answering")))
+        << result.message.toStdString();
+    ASSERT_EQ(result.documents.size(), 2u);
+    EXPECT_EQ(result.documents[0].kind, DocumentResult::Saved);
+    EXPECT_TRUE(result.documents[0].deleted);
+    EXPECT_EQ(result.documents[1].kind, DocumentResult::Failed);
+    EXPECT_FALSE(Stored(0x101));
+    EXPECT_TRUE(Stored(0x102));
+    EXPECT_TRUE(Stored(0x103));
+    EXPECT_EQ(OutputNames().size(), 1);
+
+    ASSERT_TRUE(simulator->setMisbehaviour({}));
+    const BatchResult rerun = RunBatch(request, nullptr, nullptr);
+    ASSERT_EQ(rerun.kind, BatchResult::Done) << rerun.message.toStdString();
+    ASSERT_EQ(rerun.documents.size(), 2u);
+    for (const DocumentResult& doc : rerun.documents) {
+        EXPECT_EQ(doc.kind, DocumentResult::Saved);
+        EXPECT_TRUE(doc.deleted);
+    }
+    EXPECT_EQ(OutputNames().size(), 3);
+}
+
+TEST_F(BatchTest, AFullDestinationKeepsTheDocumentThatDidNotFitAndGoesOn) {
+    SeedThreeDocuments(store_.path());
+    // Document 0x102 gets pages far larger than the room left.
+    AddSmallDocument(store_.path(), 0x102, 2, true, "2026/01/02 08:00:00", 1200, 900);
+    ASSERT_TRUE(out_.isValid());
+    const std::string folder = out_.path().toStdString();
+    rlimit saved{};
+    bool limited = false;
+    if (privateMounts) {
+        ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=96k"), 0);
+    } else {
+        // Without a file system of our own: no file may grow past 48 KiB.
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 48 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        limited = true;
+    }
+    StartDevice(false, 1, QStringLiteral("Scans"));
+    BatchRequest request = Request();
+    request.deleteAfterSave = true;
+    const BatchResult result = RunBatch(request, nullptr, nullptr);
+    if (limited) {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    const QStringList names = OutputNames();
+    if (privateMounts) {
+        ::umount2(folder.c_str(), MNT_DETACH);
+    }
+    ASSERT_EQ(result.kind, BatchResult::Done) << result.message.toStdString();
+    ASSERT_EQ(result.documents.size(), 3u);
+    EXPECT_EQ(result.documents[0].kind, DocumentResult::Saved);
+    EXPECT_EQ(result.documents[1].kind, DocumentResult::Failed);
+    EXPECT_FALSE(result.documents[1].reason.isEmpty());
+    EXPECT_EQ(result.documents[2].kind, DocumentResult::Saved);
+    EXPECT_FALSE(Stored(0x101));
+    EXPECT_TRUE(Stored(0x102));
+    EXPECT_FALSE(Stored(0x103));
+    // Only the two whole documents: no partial file, no staged leftovers.
+    EXPECT_EQ(names.size(), 2) << names.join(u' ').toStdString();
+    EXPECT_TRUE(result.message.contains(QStringLiteral("1 failed"))) << result.message.toStdString();
+}
+
+}  // namespace
