@@ -30,3 +30,26 @@ function(velnor_gtest target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# Runs test program `target` from a program folder of its own, tests/<name>-program, that holds
+# copies of the listed libraries of the program folder: loaders that look beside the running
+# program find them there, and the work folders made beside it belong to this program alone.
+function(velnor_test_program_folder target name)
+  set(folder ${CMAKE_BINARY_DIR}/tests/${name}-program)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+  set(copies)
+  set(libraries)
+  foreach(library ${ARGN})
+    if(TARGET ${library})
+      list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different
+           $<TARGET_FILE:${library}> ${folder}/)
+      list(APPEND libraries ${library})
+    endif()
+  endforeach()
+  if(libraries)
+    add_custom_target(${target}_libraries
+                      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder} ${copies})
+    add_dependencies(${target}_libraries ${libraries})
+    add_dependencies(${target} ${target}_libraries)
+  endif()
+endfunction()

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "device/protocol/elementnames.h"
-#include "device/protocol/httpxmltable.h"
+#include "family/tarvin/tarvin.h"
 
 // One element of a parsed response, valid while its job's response is.
 class ResponseNode {

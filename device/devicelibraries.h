@@ -3,7 +3,7 @@
 // loaders the application bound at start-up, unless a caller installed others (a tool or a
 // test that runs the layer without the application).
 
-#include "device/protocol/httpxmltable.h"
+#include "family/tarvin/tarvin.h"
 #include "family/sti/sti.h"
 
 // The transport table, or null when no transport is bound (every job then fails).

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/binding/autolibrary.h"
-#include "device/protocol/httpxmltable.h"
+#include "family/tarvin/tarvin.h"
 
 // The HTTP-XML transport library ("tarvin.so") and its table of 56 entry points, which
 // GetHTTPXML fills. The table is zero from construction until a Bind succeeds and after Free.

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/protocol/httpxmltable.h"
+#include "family/tarvin/tarvin.h"
 
 struct JobNode {
     pugi::xml_node element;

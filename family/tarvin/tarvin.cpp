@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/protocol/httpxmltable.h"
+#include "family/tarvin/tarvin.h"
 #include "family/tarvin/httpexchange.h"
 #include "family/tarvin/jobdocument.h"
 

@@ -34,7 +34,7 @@ TEST_F(CommandsTest, ColourDocumentSavedAsPdfHasEveryPage) {
     EXPECT_EQ(request.filterIndex, 1);
     EXPECT_EQ(request.defaultExtension, "pdf");
     EXPECT_EQ(request.initialFolder, settings.folderPath);
-    EXPECT_EQ(CheckedPdfPages(Output("colour.pdf")), 5);
+    EXPECT_EQ(testfiles::CheckedPdfPages(Output("colour.pdf")), 5);
     EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join(" / ").toStdString();
     // Delete after save is off: the document stays.
     EXPECT_TRUE(StoreHas(realbox::kColour));
@@ -56,7 +56,7 @@ TEST_F(CommandsTest, MonoDocumentSavedAsTiffHasEveryPage) {
     EXPECT_EQ(dialog.requests().front().filter,
               "PDF Files (*.pdf)|*.pdf|TIFF Files (*.tif;*.tiff)|*.tif;*.tiff||");
     EXPECT_EQ(dialog.requests().front().filterIndex, 2);  // TIFF preselected by MonoFormat 1
-    EXPECT_EQ(DecodedTiffPages(Output("letter.tif")), 5);
+    EXPECT_EQ(testfiles::TiffDirectories(Output("letter.tif")), 5);
     EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join(" / ").toStdString();
 }
 
@@ -96,7 +96,7 @@ TEST_F(CommandsTest, MonoDocumentWithUnsuitableNameGetsTheFiltersExtension) {
 
     window().runCommand(CMainDlg::IdSave);
 
-    EXPECT_EQ(DecodedTiffPages(Output("scan.jpg.tif")), 1);
+    EXPECT_EQ(testfiles::TiffDirectories(Output("scan.jpg.tif")), 1);
     EXPECT_FALSE(QFileInfo::exists(Output("scan.jpg")));
 }
 
@@ -191,7 +191,7 @@ TEST_F(CommandsTest, DeleteAfterSaveRemovesTheDocumentOnlyAfterSuccess) {
 
     window().runCommand(CMainDlg::IdSave);
 
-    EXPECT_EQ(CheckedPdfPages(Output("kept.pdf")), 5);
+    EXPECT_EQ(testfiles::CheckedPdfPages(Output("kept.pdf")), 5);
     EXPECT_FALSE(StoreHas(realbox::kColour));
     EXPECT_EQ(DeleteRequests(), 1);
     // The box is listed again: the deleted document is gone from the list.
@@ -226,7 +226,7 @@ TEST_F(CommandsTest, FailingDeleteAfterSaveStillListsTheBoxAgain) {
 
     window().runCommand(CMainDlg::IdSave);
 
-    EXPECT_EQ(CheckedPdfPages(Output("refused.pdf")), 5);
+    EXPECT_EQ(testfiles::CheckedPdfPages(Output("refused.pdf")), 5);
     EXPECT_TRUE(StoreHas(realbox::kColour));
     EXPECT_EQ(MessageTexts(), QStringList{"Unable to connect to the scanner."});
     EXPECT_EQ(DocumentListingRequests(), 1);

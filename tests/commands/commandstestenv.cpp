@@ -2,13 +2,9 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <tiffio.h>
 
 #include "tools/mfpsim/simulatorstore.h"
 
@@ -189,44 +185,3 @@ ProgressOk::ProgressOk()
               ok->click();
           }
       }) {}
-
-int CheckedPdfPages(const QString& path) {
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    if (!qpdf.waitForFinished(60000) || qpdf.exitStatus() != QProcess::NormalExit ||
-        qpdf.exitCode() != 0) {
-        return -1;
-    }
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {path});
-    if (!info.waitForFinished(60000) || info.exitCode() != 0) {
-        return -1;
-    }
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(QString::fromUtf8(info.readAllStandardOutput()));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-int DecodedTiffPages(const QString& path) {
-    TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(nullptr);
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (tiff == nullptr) {
-        return -1;
-    }
-    int pages = 0;
-    do {
-        std::vector<unsigned char> strip(static_cast<std::size_t>(TIFFStripSize(tiff)));
-        for (tstrip_t s = 0; s < TIFFNumberOfStrips(tiff); ++s) {
-            if (TIFFReadEncodedStrip(tiff, s, strip.data(), static_cast<tmsize_t>(strip.size())) <
-                0) {
-                TIFFClose(tiff);
-                return -1;
-            }
-        }
-        ++pages;
-    } while (TIFFReadDirectory(tiff) == 1);
-    TIFFClose(tiff);
-    return pages;
-}

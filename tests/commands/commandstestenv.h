@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/savefiledialog.h"
+#include "tests/support/outputfiles.h"
 #include "tests/ui/uitestenv.h"
 #include "tools/pagemaker/pagemaker.h"
 #include "ui/progress/progressdialog.h"
@@ -93,8 +94,3 @@ class CommandsTest : public UiTest {
     QStringList MessageTexts() const;
     QString Output(const QString& name) const;
 };
-
-// Pages of a PDF that passes `qpdf --check`, by pdfinfo; -1 when either refuses it.
-int CheckedPdfPages(const QString& path);
-// The directories of a TIFF, each of whose images libtiff decodes whole; -1 otherwise.
-int DecodedTiffPages(const QString& path);

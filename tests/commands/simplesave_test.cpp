@@ -34,7 +34,7 @@ TEST_F(CommandsTest, SimpleSaveDeletesTheNewestThenTheNextOlderUntilNoneIsLeft) 
     ASSERT_EQ(saved.size(), 1);
     EXPECT_TRUE(
         QFileInfo(saved.front()).fileName().contains(QRegularExpression("^\\d{14}\\.pdf$")));
-    EXPECT_EQ(CheckedPdfPages(folder + u'/' + saved.front()), 1);
+    EXPECT_EQ(testfiles::CheckedPdfPages(folder + u'/' + saved.front()), 1);
     EXPECT_EQ(window().control<QLabel>(CMainDlg::IdSimpleFileNumber)->text(), "0402");
     EXPECT_EQ(MainDialogProbe::SavedCount(window()), 1);
 

@@ -12,10 +12,10 @@
 #include "convert/monopdfconvertor.h"
 #include "convert/pagefilename.h"
 #include "convert/tiffconvertor.h"
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 
 using namespace convert;
-using namespace converttest;
+using namespace testfiles;
 
 namespace {
 

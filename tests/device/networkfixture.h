@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/settings/appsettings.h"
-#include "tests/device/devicetestlibraries.h"
-#include "tests/device/scriptedhttpdevice.h"
+#include "tests/support/devicetestlibraries.h"
+#include "tests/support/scriptedhttpdevice.h"
 
 class ScriptedNetworkTest : public testing::Test {
   protected:

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/settings/appsettings.h"
-#include "tests/device/devicetestlibraries.h"
+#include "tests/support/devicetestlibraries.h"
 #include "tests/support/simulatorprocess.h"
 #include "tests/support/tempfolder.h"
 

@@ -14,8 +14,8 @@
 #include "device/usb/usbpath.h"
 #include "ostrel/ostrel.h"
 #include "platform/textconv.h"
-#include "tests/device/devicetestlibraries.h"
-#include "tests/device/scriptedstidevice.h"
+#include "tests/support/devicetestlibraries.h"
+#include "tests/support/scriptedstidevice.h"
 #include "tests/device/simulatorfixture.h"
 #include "tests/support/tempfolder.h"
 

@@ -20,13 +20,13 @@
 
 #include "convert/colorpdfconvertor.h"
 #include "device/deviceaccess.h"
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 #include "tests/faults/faultfixture.h"
 #include "tools/mfpsim/simulatorstore.h"
 #include "ui/savecommandsdelete.h"
 
 using namespace convert;
-using namespace converttest;
+using namespace testfiles;
 
 namespace {
 

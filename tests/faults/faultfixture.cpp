@@ -10,7 +10,6 @@
 #include "app/settings/currentsettings.h"
 #include "device/deviceaccess.h"
 #include "tools/mfpsim/simulatorstore.h"
-#include "tools/pagemaker/pagemaker.h"
 
 namespace {
 
@@ -55,32 +54,10 @@ void FaultMatrixTest::StartFaultDevice(int pages, bool mono,
     }
     // As StartDevice, with the simulator's raw channel registered for the still-image service.
     usb_ = true;
-    monochrome = mono;
-    SimulatorStore store(store_.path());
-    ASSERT_TRUE(store.addBox({5, "Scans", 1, ""}));
-    StoredDocument document;
-    document.fileId = kSavedFileId;
-    document.folderId = 5;
-    document.fileName = "0001";
-    document.timestamp = "2012/03/01 10:00:00";
-    document.imageFormat = mono ? 0 : 1;
-    document.pages = pages;
-    document.xPixel = 64;
-    document.yPixel = 48;
-    document.xResolution = 200;
-    document.yResolution = 200;
-    std::vector<std::string> files;
-    for (int page = 1; page <= pages; ++page) {
-        const auto pattern = pagemaker::texturedPattern(64, 48, static_cast<std::uint32_t>(page));
-        const pagemaker::Bytes bytes =
-            mono ? pagemaker::makeBlackWhiteTiff(
-                       pagemaker::textLikePattern(64, 48, static_cast<std::uint32_t>(page)), 200,
-                       200)
-                 : pagemaker::makeColourJpeg(pattern, 200, 200);
-        ASSERT_FALSE(bytes.empty());
-        files.emplace_back(bytes.begin(), bytes.end());
+    SeedDocument(pages, mono);
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_TRUE(store.addDocument(document, files));
 
     const std::string registry = channel_.file("stidevices.ini");
     ASSERT_EQ(setenv("VELNOR_STI_REGISTRY", registry.c_str(), 1), 0);
@@ -92,25 +69,10 @@ void FaultMatrixTest::StartFaultDevice(int pages, bool mono,
     ASSERT_TRUE(simulator->running()) << simulator->error();
     const auto name = simulator->announcements().find("usb-name");
     ASSERT_NE(name, simulator->announcements().end());
-    libraries = std::make_unique<DeviceTestLibraries>();
-    ASSERT_TRUE(libraries->ready()) << libraries->error();
     mfp = MFPInfo{};
     mfp.isUSB = 1;
     mfp.deviceInternalName = QString::fromStdString(name->second);
-    SetMFPInfo(mfp);
-
-    QStringList names;
-    ASSERT_EQ(DeviceAccess::ListBoxes(mfp, names), 1);
-    std::int32_t code = 0;
-    ASSERT_EQ(DeviceAccess::ListDocuments(mfp, 0, 1, QString(), &code), 1) << code;
-    const DocumentTable& table = DocumentTableFor(mfp);
-    for (int i = 0; i < table.count; ++i) {
-        if (table.entries[i].fileId == kSavedFileId) {
-            documentIndex = i;
-        }
-    }
-    ASSERT_GE(documentIndex, 0);
-    simulator->clearRequests();
+    FindSavedDocument();
 }
 
 bool FaultMatrixTest::TimedSave(IConvertor& convertor) {

@@ -22,9 +22,9 @@
 #include "ostrel/reducetiff.h"
 #include "platform/profile.h"
 #include "platform/textconv.h"
-#include "tests/device/devicetestlibraries.h"
-#include "tests/device/scriptedhttpdevice.h"
-#include "tests/device/scriptedstidevice.h"
+#include "tests/support/devicetestlibraries.h"
+#include "tests/support/scriptedhttpdevice.h"
+#include "tests/support/scriptedstidevice.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

@@ -24,13 +24,13 @@
 #include "convert/tiffconvertor.h"
 #include "device/deviceaccess.h"
 #include "platform/messageboxrecorder.h"
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 #include "tests/faults/faultfixture.h"
 #include "tools/mfpsim/simulatorstore.h"
 #include "ui/savecommandsdelete.h"
 
 using namespace convert;
-using namespace converttest;
+using namespace testfiles;
 
 namespace {
 

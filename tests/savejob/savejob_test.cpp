@@ -20,12 +20,12 @@
 #include "convert/tiffconvertor.h"
 #include "device/deviceaccess.h"
 #include "platform/messageboxrecorder.h"
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 #include "tests/savejob/savejobfixture.h"
 #include "ui/progress/runsavejob.h"
 
 using namespace convert;
-using namespace converttest;
+using namespace testfiles;
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "device/deviceaccess.h"
 #include "platform/textconv.h"
 #include "tests/dialogframe/qtapp.h"
+#include "tests/support/outputfiles.h"
 #include "tools/mfpsim/simulatorstore.h"
-#include "tools/pagemaker/pagemaker.h"
 #include "ui/progress/runsavejob.h"
 
 void SaveJobTest::SetUpTestSuite() {
@@ -33,7 +33,7 @@ void SaveJobTest::TearDown() {
     }
 }
 
-void SaveJobTest::StartDevice(int pages, bool mono, const std::vector<std::string>& misbehave) {
+void SaveJobTest::SeedDocument(int pages, bool mono) {
     ASSERT_FALSE(store_.path().empty());
     ASSERT_TRUE(out_.isValid());
     monochrome = mono;
@@ -52,30 +52,16 @@ void SaveJobTest::StartDevice(int pages, bool mono, const std::vector<std::strin
     document.yResolution = 200;
     std::vector<std::string> files;
     for (int page = 1; page <= pages; ++page) {
-        const pagemaker::Bytes bytes =
-            mono ? pagemaker::makeBlackWhiteTiff(
-                       pagemaker::textLikePattern(64, 48, static_cast<std::uint32_t>(page)), 200,
-                       200)
-                 : pagemaker::makeColourJpeg(
-                       pagemaker::texturedPattern(64, 48, static_cast<std::uint32_t>(page)), 200,
-                       200);
-        ASSERT_FALSE(bytes.empty());
-        files.emplace_back(bytes.begin(), bytes.end());
+        files.push_back(testfiles::PageFileBytes(page, mono, 64, 48, 200));
+        ASSERT_FALSE(files.back().empty());
     }
     ASSERT_TRUE(store.addDocument(document, files));
+}
 
-    SimulatorOptions options;
-    options.store = store_.path();
-    options.misbehave = misbehave;
-    simulator = std::make_unique<SimulatorProcess>(options);
-    ASSERT_TRUE(simulator->running()) << simulator->error();
+void SaveJobTest::FindSavedDocument() {
     libraries = std::make_unique<DeviceTestLibraries>();
     ASSERT_TRUE(libraries->ready()) << libraries->error();
-    mfp.IPv4Address = QString::fromStdString(simulator->host());
-    mfp.httpPortNumber = simulator->port();
-    mfp.isUSB = 0;
     SetMFPInfo(mfp);
-
     QStringList names;
     ASSERT_EQ(DeviceAccess::ListBoxes(mfp, names), 1);
     std::int32_t code = 0;
@@ -88,6 +74,22 @@ void SaveJobTest::StartDevice(int pages, bool mono, const std::vector<std::strin
     }
     ASSERT_GE(documentIndex, 0);
     simulator->clearRequests();
+}
+
+void SaveJobTest::StartDevice(int pages, bool mono, const std::vector<std::string>& misbehave) {
+    SeedDocument(pages, mono);
+    if (HasFatalFailure()) {
+        return;
+    }
+    SimulatorOptions options;
+    options.store = store_.path();
+    options.misbehave = misbehave;
+    simulator = std::make_unique<SimulatorProcess>(options);
+    ASSERT_TRUE(simulator->running()) << simulator->error();
+    mfp.IPv4Address = QString::fromStdString(simulator->host());
+    mfp.httpPortNumber = simulator->port();
+    mfp.isUSB = 0;
+    FindSavedDocument();
 }
 
 bool SaveJobTest::Save(IConvertor& convertor) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/settings/appsettings.h"
-#include "tests/device/devicetestlibraries.h"
+#include "tests/support/devicetestlibraries.h"
 #include "tests/support/simulatorprocess.h"
 #include "tests/support/tempfolder.h"
 #include "ui/progress/progressdialog.h"
@@ -35,6 +35,11 @@ class SaveJobTest : public testing::Test {
     // misbehaviour rules, binds the transport and lists the box, so that documentIndex names
     // the document.
     void StartDevice(int pages, bool monochrome, const std::vector<std::string>& misbehave = {});
+
+    // The parts of StartDevice: seeds the store with box "Scans" and the document; binds the
+    // transport, lists the box on `mfp` and sets documentIndex.
+    void SeedDocument(int pages, bool monochrome);
+    void FindSavedDocument();
 
     // Runs the save as the main window would, watching the dialog meanwhile.
     bool Save(IConvertor& convertor);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,44 @@ TEST(SecondInstance, MissingLibraryStopsBeforeTheLock) {
     EXPECT_TRUE(lockTakenWithin(60s));
     EXPECT_TRUE(complete.running());
     EXPECT_FALSE(fs::exists(messages)) << readFile(messages);
+}
+
+// The run paths `readelf` lists for `file`, one "RPATH: ..." or "RUNPATH: ..." line each.
+std::string RunPaths(const fs::path& file) {
+    std::string paths;
+    const std::string command = "readelf -d '" + file.string() + "'";
+    std::FILE* output = ::popen(command.c_str(), "r");
+    if (output == nullptr) {
+        return "<readelf failed>";
+    }
+    char line[1024];
+    while (std::fgets(line, sizeof line, output) != nullptr) {
+        const std::string text(line);
+        for (const char* kind : {"(RPATH)", "(RUNPATH)"}) {
+            const auto at = text.find('[');
+            if (text.find(kind) != std::string::npos && at != std::string::npos) {
+                paths += std::string(kind) + " " + text.substr(at);
+            }
+        }
+    }
+    ::pclose(output);
+    return paths;
+}
+
+// Programs and libraries of the program folder find each other in their own folder, as the
+// installed ones do: a copy never loads a library from the build folder, and no run path has an
+// empty entry (the current folder).
+TEST(ProgramFolder, RunPathsNameOnlyTheirOwnFolder) {
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(VELNOR_PROGRAM_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "Velnor" || name == "mfpsim" || name == "lrcbuild" ||
+            entry.path().extension() == ".so") {
+            EXPECT_EQ(RunPaths(entry.path()), "(RUNPATH) [$ORIGIN]\n") << name;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 9);
 }
 
 // Waits until `file` has some content.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "device/protocol/elementnames.h"
-#include "device/protocol/httpxmltable.h"
+#include "family/tarvin/tarvin.h"
 
 class TransportTable {
   public:

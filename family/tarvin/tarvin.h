@@ -1,7 +1,8 @@
 #pragma once
-// The entry-point table of the HTTP-XML transport library. The program's transport loader owns
-// one HttpXmlTable, zeroed until the library's GetHTTPXML fills it; the device access layer
-// builds, sends and walks every job through these slots only.
+// The public header of the HTTP-XML transport library tarvin.so: its entry-point table. The
+// program includes it from here; the library includes nothing of the program. The program's
+// transport loader owns one HttpXmlTable, zeroed until the library's GetHTTPXML fills it; the
+// device access layer builds, sends and walks every job through these slots only.
 //
 // The table has 56 pointer-sized slots. The device family fixes it at 224 bytes, which is its
 // size where pointers are 32 bits wide; on a 64-bit build the same 56 slots take 448 bytes.

@@ -1,4 +1,4 @@
-#include "tests/device/scriptedstidevice.h"
+#include "tests/support/scriptedstidevice.h"
 
 #include <algorithm>
 #include <cstring>

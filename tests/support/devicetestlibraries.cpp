@@ -1,4 +1,4 @@
-#include "tests/device/devicetestlibraries.h"
+#include "tests/support/devicetestlibraries.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "tests/device/scriptedhttpdevice.h"
+#include "tests/support/scriptedhttpdevice.h"
 
 #include <httplib.h>
 

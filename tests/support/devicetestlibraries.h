@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "device/protocol/httpxmltable.h"
+#include "family/tarvin/tarvin.h"
 #include "family/sti/sti.h"
 
 class DeviceTestLibraries {

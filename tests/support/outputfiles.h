@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the convertor tests: a scratch folder for page files and outputs, real page
-// files from the page maker, and small file helpers.
+// Page files and outputs of the save path's tests: real page files from the page maker, the
+// outputs read back by independent readers (qpdf, libtiff), and small file helpers.
 
 #include <QByteArray>
 #include <QDir>
@@ -8,11 +8,17 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ostrel/ostrel.h"
 
-namespace converttest {
+namespace testfiles {
+
+// The bytes of a real page file as a device holds it: a colour JPEG or a black-and-white
+// Group 4 TIFF of `width` x `height` pixels at `dpi`, its pattern seeded by `page`.
+std::string PageFileBytes(int page, bool monochrome, int width = 320, int height = 240,
+                          int dpi = 200);
 
 // Writes page `page` of document `documentId` into `folder` as a real page file: a colour JPEG
 // or a black-and-white page TIFF of `width` x `height` pixels at `dpi`. Returns the path, or an
@@ -38,4 +44,4 @@ int CheckedPdfPages(const QString& path);
 // whole, or -1 when it cannot be opened or an image does not decode.
 int TiffDirectories(const QString& path);
 
-}  // namespace converttest
+}  // namespace testfiles

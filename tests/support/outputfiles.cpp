@@ -1,4 +1,4 @@
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -8,20 +8,23 @@
 #include "convert/pagefilename.h"
 #include "tools/pagemaker/pagemaker.h"
 
-namespace converttest {
+namespace testfiles {
+
+std::string PageFileBytes(int page, bool monochrome, int width, int height, int dpi) {
+    const auto seed = static_cast<std::uint32_t>(page);
+    const pagemaker::Bytes bytes =
+        monochrome
+            ? pagemaker::makeBlackWhiteTiff(pagemaker::textLikePattern(width, height, seed), dpi,
+                                            dpi)
+            : pagemaker::makeColourJpeg(pagemaker::texturedPattern(width, height, seed), dpi, dpi);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 QString WritePage(const QString& folder, std::uint32_t documentId, int page, bool monochrome,
                   int width, int height, int dpi) {
     const QString path = PageFilePath(folder, documentId, page, monochrome);
-    pagemaker::Bytes bytes;
-    if (monochrome) {
-        bytes = pagemaker::makeBlackWhiteTiff(
-            pagemaker::textLikePattern(width, height, static_cast<std::uint32_t>(page)), dpi, dpi);
-    } else {
-        bytes = pagemaker::makeColourJpeg(
-            pagemaker::texturedPattern(width, height, static_cast<std::uint32_t>(page)), dpi, dpi);
-    }
-    if (bytes.empty() || !pagemaker::writeFile(QFile::encodeName(path).toStdString(), bytes)) {
+    const std::string bytes = PageFileBytes(page, monochrome, width, height, dpi);
+    if (bytes.empty() || !WriteAll(path, QByteArray::fromStdString(bytes))) {
         return QString();
     }
     return path;
@@ -98,4 +101,4 @@ int TiffDirectories(const QString& path) {
     return count;
 }
 
-}  // namespace converttest
+}  // namespace testfiles
