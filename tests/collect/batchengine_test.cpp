@@ -10,7 +10,7 @@
 
 #include "collect/journal.h"
 #include "tests/collect/batchfixture.h"
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 #include "tools/mfpsim/simulatorstore.h"
 
 namespace {
@@ -61,12 +61,12 @@ TEST_P(DemoBoxTest, SavesEveryDocumentOnceAndSkipsThemNextTime) {
             const QString& path = doc.files[i].path;
             EXPECT_EQ(QFileInfo(path).size(), doc.files[i].size);
             if (jpegPages) {
-                EXPECT_EQ(converttest::ReadAll(path).toStdString(),
+                EXPECT_EQ(testfiles::ReadAll(path).toStdString(),
                           StoredPage(doc.fileId, static_cast<int>(i) + 1));
             } else if (!doc.colour && request.monoFormat == 1) {
-                EXPECT_EQ(converttest::TiffDirectories(path), doc.pages) << path.toStdString();
+                EXPECT_EQ(testfiles::TiffDirectories(path), doc.pages) << path.toStdString();
             } else {
-                ASSERT_EQ(converttest::CheckedPdfPages(path), doc.pages) << path.toStdString();
+                ASSERT_EQ(testfiles::CheckedPdfPages(path), doc.pages) << path.toStdString();
                 if (doc.colour) {
                     // The page images are the stored JPEG files, byte for byte.
                     const std::vector<std::string> images = PdfImages(path);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "collect/batchengine.h"
-#include "tests/device/devicetestlibraries.h"
+#include "tests/support/devicetestlibraries.h"
 #include "tests/support/simulatorprocess.h"
 #include "tests/support/tempfolder.h"
 

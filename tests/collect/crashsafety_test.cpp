@@ -21,7 +21,7 @@
 #include "collect/journal.h"
 #include "device/deviceaccess.h"
 #include "tests/collect/batchfixture.h"
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ class BatchCrashTest : public BatchTest, public testing::WithParamInterface<std:
             const QString path = QDir(out_.path()).filePath(file.name);
             const FileDigest digest = DigestFile(path);
             if (!digest.ok || digest.size != file.size || digest.sha256 != file.sha256 ||
-                converttest::CheckedPdfPages(path) != 2) {
+                testfiles::CheckedPdfPages(path) != 2) {
                 return {};
             }
             paths.push_back(path);
