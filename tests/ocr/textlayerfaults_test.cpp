@@ -109,7 +109,7 @@ TEST_F(TextLayerFaultTest, CorruptPageImageNamesThePageAndLeavesThePdfAsItWas) {
 }
 
 TEST_F(TextLayerFaultTest, CancelDuringRecognitionLeavesThePdfAsItWas) {
-    const QString pdf = MakePdf(3);
+    const QString pdf = MakePdf(2);
     std::atomic<std::int32_t> cancel{0};
     ocr::TextLayerOptions options;
     options.jobs = 1;
