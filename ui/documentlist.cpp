@@ -106,7 +106,12 @@ void CMainDlg::OnListRightClick(const QPoint& position) {
     QMenu menu(this);
     QAction* remove = menu.addAction(LocalizedText(30201));
     remove->setObjectName(idName(IdMenuDelete));
-    if (menu.exec(documentList_->viewport()->mapToGlobal(position)) == remove) {
+    QAction* batch = menu.addAction(QStringLiteral("Save Documents..."));
+    batch->setObjectName(idName(IdMenuSaveDocuments));
+    const QAction* chosen = menu.exec(documentList_->viewport()->mapToGlobal(position));
+    if (chosen == remove) {
         runCommand(IdMenuDelete);
+    } else if (chosen == batch) {
+        runCommand(IdMenuSaveDocuments);
     }
 }

@@ -276,6 +276,8 @@ void CMainDlg::buildMenus() {
         action->setObjectName(idName(id));
         action->setCheckable(true);
     }
+    menuBar_->addAction(QStringLiteral("Save Documents..."))
+        ->setObjectName(idName(IdMenuSaveDocuments));
     // This platform has no window system menu to extend; its "About" item sits at the end of
     // the menu bar and carries the system command id.
     menuBar_->addAction(QStringLiteral("About"))->setObjectName(idName(IdSystemAbout));
@@ -298,6 +300,7 @@ void CMainDlg::connectCommands() {
         ApplyModeMenu();
     });
     onCommand(IdMenuDelete, [this] { DeleteSelectedDocument(); });
+    onCommand(IdMenuSaveDocuments, [this] { OnSaveDocuments(); });
     onCommand(IdSystemAbout, [this] { OnSystemCommand(IdSystemAbout); });
     for (int id : {IdRangeAll, IdRangeCurrent, IdRangePages}) {
         onCommand(id, [this] { OnPageRangeChoice(); });

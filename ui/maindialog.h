@@ -99,6 +99,7 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
         IdMenuAdvancedMode = 30102,
         IdMenuSimpleMode = 30103,
         IdMenuDelete = 30201,
+        IdMenuSaveDocuments = 30202,  // the batch: menu bar and document list, advanced mode
         IdSystemAbout = 16,
     };
 
@@ -224,6 +225,8 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     void StartSave();
     void StartSimpleSave();
     void DeleteSelectedDocument();
+    // "Save Documents...": the batch over the open box (ui/batch).
+    void OnSaveDocuments();
     void OnPageRangeChoice();
     void OnRangeEditChanged(int id);
 

@@ -89,6 +89,7 @@ void CMainDlg::ApplyModeMenu() {
     advanced->setEnabled(isSimple);
     simple->setChecked(isSimple);
     simple->setEnabled(!isSimple);
+    control<QAction>(IdMenuSaveDocuments)->setVisible(!isSimple);
     menuBar_->update();
 }
 

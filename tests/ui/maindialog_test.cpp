@@ -339,7 +339,7 @@ TEST_F(UiTest, RightClickOnASelectedDocumentOffersDelete) {
     list->setCurrentItem(list->topLevelItem(0));
     emit list->customContextMenuRequested(inside);
     EXPECT_EQ(answerer.count(), 1);
-    EXPECT_EQ(offered, QStringList({"Delete"}));
+    EXPECT_EQ(offered, QStringList({"Delete", "Save Documents..."}));
     EXPECT_EQ(deletes, 1);
 }
 

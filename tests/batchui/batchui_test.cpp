@@ -1,0 +1,166 @@
+// The batch from the main window: "Save Documents..." in advanced mode only, the dialog's check
+// list, template preview and choices, and a whole batch run through the progress window to its
+// summary, against the simulator.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/settings/batchsettings.h"
+#include "app/settings/profilefilename.h"
+#include "tests/ui/uitestenv.h"
+#include "tools/mfpsim/simulatorstore.h"
+#include "tools/pagemaker/pagemaker.h"
+#include "ui/batch/batchdialog.h"
+#include "ui/batch/batchsummarydialog.h"
+
+namespace {
+
+// Gives the documents of "Scans" real pages (same file ids, names and times).
+void UseRealPages(const std::filesystem::path& root) {
+    SimulatorStore store(root);
+    for (int i = 0; i < 3; ++i) {
+        StoredDocument document;
+        document.fileId = 0x101 + i;
+        document.folderId = teststore::kScansBox;
+        document.fileName = teststore::kScansNames[i];
+        document.timestamp = teststore::kScansTimes[i];
+        document.imageFormat = i == 0 ? 0 : 1;
+        document.xPixel = 64;
+        document.yPixel = 48;
+        document.xResolution = 200;
+        document.yResolution = 200;
+        std::vector<std::string> pages;
+        for (int page = 1; page <= 2; ++page) {
+            const auto seed = static_cast<std::uint32_t>(i * 8 + page);
+            const pagemaker::Bytes bytes =
+                i == 0 ? pagemaker::makeBlackWhiteTiff(pagemaker::textLikePattern(64, 48, seed), 200, 200)
+                       : pagemaker::makeColourJpeg(pagemaker::texturedPattern(64, 48, seed), 200, 200);
+            pages.emplace_back(bytes.begin(), bytes.end());
+        }
+        ASSERT_TRUE(store.addDocument(document, pages));
+    }
+}
+
+QAction* BatchAction(CMainDlg& window) {
+    return window.control<QAction>(CMainDlg::IdMenuSaveDocuments);
+}
+
+void ClickScans(CMainDlg& window) {
+    QTreeWidget* tree = window.control<QTreeWidget>(CMainDlg::IdBoxTree);
+    QTreeWidgetItem* item = tree->topLevelItem(0)->child(teststore::kScansBox - 1);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+using BatchUiTest = UiTest;
+
+TEST_F(BatchUiTest, TheCommandIsOfferedInAdvancedModeOnly) {
+    CMainDlg& dlg = OpenWindow();
+    ASSERT_NE(BatchAction(dlg), nullptr);
+    EXPECT_TRUE(BatchAction(dlg)->isVisible());
+    EXPECT_TRUE(dlg.findChild<QMenuBar*>()->actions().contains(BatchAction(dlg)));
+    dlg.SetMode(CMainDlg::ModeSimple);
+    EXPECT_FALSE(BatchAction(dlg)->isVisible());
+    dlg.SetMode(CMainDlg::ModeAdvanced);
+    EXPECT_TRUE(BatchAction(dlg)->isVisible());
+}
+
+TEST_F(BatchUiTest, WithoutAnOpenBoxTheCommandSaysWhatToDo) {
+    CMainDlg& dlg = OpenWindow();
+    BatchAction(dlg)->trigger();
+    ASSERT_EQ(messages_->calls().size(), 1u);
+    EXPECT_TRUE(messages_->calls()[0].text.contains(QStringLiteral("Open a box first")));
+    EXPECT_TRUE(sim_->requests().empty());
+}
+
+TEST_F(BatchUiTest, TheDialogListsNewestFirstAllTickedAndPreviewsTheFirstName) {
+    BatchDialogSetup setup;
+    setup.boxName = QStringLiteral("Scans");
+    setup.mfpLabel = QStringLiteral("Test MFP");
+    for (int i = 0; i < 3; ++i) {
+        DocumentEntry entry;
+        entry.fileId = 0x101 + static_cast<std::uint32_t>(i);
+        CopyTextToField(teststore::kScansNames[i], entry.fileName, kNameUnits);
+        CopyTextToField(teststore::kScansTimes[i], entry.timestamp, kTimestampUnits);
+        entry.pages = teststore::kScansPages[i];
+        entry.imageFormat = i == 0 ? 0 : 1;
+        setup.documents.push_back(entry);
+    }
+    setup.folder = QStringLiteral("/tmp");
+    CBatchDlg dialog(setup);
+    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("documents"));
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    // 0102 (March), 0103 (February), 0101 (January).
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("0102"));
+    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("0101"));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(list->topLevelItem(row)->checkState(0), Qt::Checked);
+    }
+    // The first name is the oldest ticked document's: 0101, black and white.
+    EXPECT_EQ(dialog.previewText(), QStringLiteral("Scans-20120105-090000-0101.pdf"));
+    dialog.findChild<QComboBox*>(QStringLiteral("monoFormat"))->setCurrentIndex(1);
+    EXPECT_EQ(dialog.previewText(), QStringLiteral("Scans-20120105-090000-0101.tif"));
+    list->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    auto* nameTemplate = dialog.findChild<QLineEdit*>(QStringLiteral("template"));
+    nameTemplate->setText(QStringLiteral("{n:00} {file} {colour}"));
+    EXPECT_EQ(dialog.previewText(), QStringLiteral("01 0103 colour.pdf"));
+
+    auto* start = dialog.findChild<QPushButton*>(QStringLiteral("start"));
+    nameTemplate->setText(QStringLiteral("{file}{nope}"));
+    EXPECT_TRUE(dialog.previewText().contains(QStringLiteral("{nope}")));
+    EXPECT_FALSE(start->isEnabled());
+    nameTemplate->setText(QStringLiteral("{file}"));
+    EXPECT_TRUE(start->isEnabled());
+
+    const BatchRequest request = dialog.request();
+    EXPECT_EQ(request.fileIds, (std::vector<std::uint32_t>{0x103, 0x102}));
+    EXPECT_EQ(request.destination, QStringLiteral("/tmp"));
+    EXPECT_EQ(request.nameTemplate, QStringLiteral("{file}"));
+    EXPECT_EQ(request.monoFormat, 1);
+}
+
+TEST_F(BatchUiTest, ABatchRunsFromTheMenuToItsSummaryAndKeepsItsSettings) {
+    UseRealPages(store_->path());
+    TempFolder profileFolder("batchui-profile");
+    const QString profile = QString::fromStdString(profileFolder.file("Velnor.ini"));
+    UseProfileFileName(profile);
+    CMainDlg& dlg = OpenWindow();
+    ClickScans(dlg);
+
+    DialogAnswerer<CBatchDlg> batch([](CBatchDlg* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("template"))->setText(QStringLiteral("{n:00}-{file}"));
+        dialog->findChild<QPushButton*>(QStringLiteral("start"))->click();
+    });
+    QStringList rows;
+    QString message;
+    DialogAnswerer<CBatchSummaryDlg> summary([&](CBatchSummaryDlg* dialog) {
+        message = dialog->findChild<QLabel*>(QStringLiteral("message"))->text();
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("results"));
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            rows.append(list->topLevelItem(row)->text(0) + u' ' + list->topLevelItem(row)->text(1));
+        }
+        dialog->accept();
+    });
+    BatchAction(dlg)->trigger();
+    EXPECT_EQ(batch.count(), 1);
+    EXPECT_EQ(summary.count(), 1);
+    EXPECT_EQ(message, QStringLiteral("3 saved, 0 already saved, 0 failed, 0 deleted"));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("0101 Saved to 01-0101.pdf"),
+                                 QStringLiteral("0103 Saved to 02-0103.pdf"),
+                                 QStringLiteral("0102 Saved to 03-0102.pdf")}));
+    const BatchSettings kept = ReadBatchSettings(profile);
+    EXPECT_EQ(kept.NameTemplate, QStringLiteral("{n:00}-{file}"));
+    EXPECT_EQ(kept.LastFolder, QString::fromStdString(destination_->path().string()));
+    // The box is listed again afterwards.
+    EXPECT_EQ(dlg.control<QTreeWidget>(CMainDlg::IdDocumentList)->topLevelItemCount(), 3);
+    ReleaseProfileFileName();
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "ui/batch/batchdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "collect/filenametemplate.h"
+#include "platform/devicedate.h"
+
+namespace {
+
+constexpr int kIndexRole = Qt::UserRole;
+
+QString FieldText(const char16_t* field, int units) {
+    int length = 0;
+    while (length < units && field[length] != 0) {
+        ++length;
+    }
+    return QString::fromUtf16(field, length);
+}
+
+double When(const DocumentEntry& entry) {
+    return platform::parseDeviceDate(std::u16string_view(entry.timestamp)).value_or(0.0);
+}
+
+}  // namespace
+
+CBatchDlg::CBatchDlg(const BatchDialogSetup& setup, QWidget* parent)
+    : QDialog(parent), setup_(setup) {
+    setWindowTitle(QStringLiteral("Save Documents - %1").arg(setup.boxName));
+    setObjectName(QStringLiteral("batchDialog"));
+
+    documents_ = new QTreeWidget(this);
+    documents_->setObjectName(QStringLiteral("documents"));
+    documents_->setHeaderLabels({QStringLiteral("File number"), QStringLiteral("Date"),
+                                 QStringLiteral("Pages"), QStringLiteral("Colour")});
+    documents_->setRootIsDecorated(false);
+    documents_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    folder_ = new QLineEdit(setup.folder, this);
+    folder_->setObjectName(QStringLiteral("folder"));
+    auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
+    browse->setObjectName(QStringLiteral("browse"));
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(folder_, 1);
+    folderRow->addWidget(browse);
+
+    template_ = new QLineEdit(setup.nameTemplate.isEmpty() ? QString::fromUtf16(kDefaultNameTemplate)
+                                                           : setup.nameTemplate,
+                              this);
+    template_->setObjectName(QStringLiteral("template"));
+    template_->setToolTip(QStringLiteral(
+        "{box} {file} {date} {date:yyyy-MM-dd} {time} {time:HHmmss} {pages} {colour} {mfp} {n} {n:000}"));
+    preview_ = new QLabel(this);
+    preview_->setObjectName(QStringLiteral("preview"));
+    preview_->setTextFormat(Qt::PlainText);
+
+    colourFormat_ = new QComboBox(this);
+    colourFormat_->setObjectName(QStringLiteral("colourFormat"));
+    colourFormat_->addItems({QStringLiteral("PDF"), QStringLiteral("JPEG, one file a page")});
+    colourFormat_->setCurrentIndex(std::clamp(setup.colourFormat, 0, 1));
+    monoFormat_ = new QComboBox(this);
+    monoFormat_->setObjectName(QStringLiteral("monoFormat"));
+    monoFormat_->addItems({QStringLiteral("PDF"), QStringLiteral("Multi-page TIFF")});
+    monoFormat_->setCurrentIndex(std::clamp(setup.monoFormat, 0, 1));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Destination folder:"), folderRow);
+    form->addRow(QStringLiteral("File names:"), template_);
+    form->addRow(QStringLiteral("First name:"), preview_);
+    form->addRow(QStringLiteral("Colour documents:"), colourFormat_);
+    form->addRow(QStringLiteral("Black-and-white documents:"), monoFormat_);
+
+    auto* options = new QGroupBox(QStringLiteral("Options"), this);
+    optionsLayout_ = new QVBoxLayout(options);
+    deleteAfterSave_ = new QCheckBox(QStringLiteral("Delete after save"), options);
+    deleteAfterSave_->setObjectName(QStringLiteral("deleteAfterSave"));
+    deleteAfterSave_->setChecked(setup.deleteAfterSave);
+    optionsLayout_->addWidget(deleteAfterSave_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    start_ = buttons->addButton(QStringLiteral("Start"), QDialogButtonBox::AcceptRole);
+    start_->setObjectName(QStringLiteral("start"));
+    start_->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(documents_, 1);
+    layout->addLayout(form);
+    layout->addWidget(options);
+    layout->addWidget(buttons);
+
+    fillDocuments();
+    connect(browse, &QPushButton::clicked, this, &CBatchDlg::browse);
+    connect(template_, &QLineEdit::textChanged, this, &CBatchDlg::updatePreview);
+    connect(folder_, &QLineEdit::textChanged, this, &CBatchDlg::updatePreview);
+    connect(colourFormat_, &QComboBox::currentIndexChanged, this, &CBatchDlg::updatePreview);
+    connect(monoFormat_, &QComboBox::currentIndexChanged, this, &CBatchDlg::updatePreview);
+    connect(documents_, &QTreeWidget::itemChanged, this, &CBatchDlg::updatePreview);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    updatePreview();
+    resize(560, 520);
+}
+
+void CBatchDlg::fillDocuments() {
+    std::vector<std::size_t> order(setup_.documents.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return When(setup_.documents[a]) > When(setup_.documents[b]);
+    });
+    for (const std::size_t i : order) {
+        const DocumentEntry& entry = setup_.documents[i];
+        auto* item = new QTreeWidgetItem(documents_);
+        item->setText(0, FieldText(entry.fileName, kNameUnits));
+        item->setText(1, FieldText(entry.timestamp, kTimestampUnits));
+        item->setText(2, QString::number(entry.pages));
+        item->setText(3, entry.imageFormat != 0 ? QStringLiteral("Colour")
+                                                : QStringLiteral("Black and white"));
+        item->setData(0, kIndexRole, static_cast<qulonglong>(i));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Checked);
+    }
+}
+
+void CBatchDlg::browse() {
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Destination folder"), folder_->text());
+    if (!chosen.isEmpty()) {
+        folder_->setText(chosen);
+    }
+}
+
+std::vector<std::size_t> CBatchDlg::tickedInSaveOrder() const {
+    std::vector<std::size_t> ticked;
+    // The list shows the newest first; the batch saves the oldest first.
+    for (int row = documents_->topLevelItemCount() - 1; row >= 0; --row) {
+        const QTreeWidgetItem* item = documents_->topLevelItem(row);
+        if (item->checkState(0) == Qt::Checked) {
+            ticked.push_back(static_cast<std::size_t>(item->data(0, kIndexRole).toULongLong()));
+        }
+    }
+    return ticked;
+}
+
+void CBatchDlg::updatePreview() {
+    const QString fault = CheckTemplate(template_->text());
+    const std::vector<std::size_t> ticked = tickedInSaveOrder();
+    start_->setEnabled(fault.isEmpty() && !ticked.empty() && !folder_->text().trimmed().isEmpty());
+    if (!fault.isEmpty()) {
+        preview_->setText(fault);
+        preview_->setStyleSheet(QStringLiteral("color: #b00020"));
+        return;
+    }
+    preview_->setStyleSheet(QString());
+    if (ticked.empty()) {
+        preview_->setText(QStringLiteral("No document ticked"));
+        return;
+    }
+    const DocumentEntry& first = setup_.documents[ticked.front()];
+    TemplateFields fields;
+    fields.box = setup_.boxName;
+    fields.fileNumber = FieldText(first.fileName, kNameUnits);
+    fields.timestamp = FieldText(first.timestamp, kTimestampUnits);
+    fields.mfp = setup_.mfpLabel;
+    fields.pages = first.pages;
+    fields.colour = first.imageFormat != 0;
+    fields.n = 1;
+    const bool colour = first.imageFormat != 0;
+    const QString extension = colour ? (colourFormat_->currentIndex() == 1 ? QStringLiteral("-1.jpg")
+                                                                           : QStringLiteral(".pdf"))
+                                     : (monoFormat_->currentIndex() == 1 ? QStringLiteral(".tif")
+                                                                         : QStringLiteral(".pdf"));
+    preview_->setText(ExpandTemplate(template_->text(), fields) + extension);
+}
+
+QString CBatchDlg::previewText() const {
+    return preview_->text();
+}
+
+BatchRequest CBatchDlg::request() const {
+    BatchRequest request;
+    for (const std::size_t i : tickedInSaveOrder()) {
+        request.fileIds.push_back(setup_.documents[i].fileId);
+    }
+    request.destination = folder_->text().trimmed();
+    request.nameTemplate = template_->text();
+    request.colourFormat = colourFormat_->currentIndex();
+    request.monoFormat = monoFormat_->currentIndex();
+    request.deleteAfterSave = deleteAfterSave_->isChecked();
+    return request;
+}

@@ -1,0 +1,44 @@
+// The main window's join to the batch: "Save Documents..." over the box open in the tree.
+#include "app/settings/profilefilename.h"
+#include "device/deviceaccess.h"
+#include "platform/messagebox.h"
+#include "ui/batch/batchcommand.h"
+#include "ui/maindialog.h"
+
+void CMainDlg::OnSaveDocuments() {
+    if (mode_ != ModeAdvanced) {
+        return;
+    }
+    QTreeWidgetItem* item = SelectedTreeItem();
+    const std::uint32_t key = TreeKeyOf(item);
+    const int index = item != nullptr ? DeviceAccess::FindBoxIndex(device_, key) : -1;
+    if (index <= 0) {
+        ShowMessageBox(this,
+                       QStringLiteral("Open a box first: the batch saves the documents of the box "
+                                      "chosen in the tree."),
+                       QStringLiteral("Save Documents"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    BatchCommandContext context;
+    context.mfp = device_;
+    context.mfpLabel = !device_.machineName.isEmpty() ? device_.machineName
+                       : device_.isUSB != 0           ? device_.deviceInternalName
+                                                      : device_.IPv4Address;
+    context.boxIndex = index;
+    context.boxName = DeviceAccess::BoxName(device_, index);
+    context.password = password_.password;
+    context.settings = settings_;
+    context.profile = ProfileFileName();
+    if (!RunBatchCommand(this, context)) {
+        return;
+    }
+    // The batch may have deleted documents: show the box as it is now.
+    DeleteAllListItems();
+    ClearPreviewImage();
+    std::int32_t code = 0;
+    if (DeviceAccess::ListDocuments(device_, key, index, password_.password, &code) != 0) {
+        FillDocumentList();
+    } else {
+        ReportDeviceError(code);
+    }
+}
