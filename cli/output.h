@@ -1,0 +1,44 @@
+#pragma once
+// What velnor-cli prints: results on standard output (an aligned table, or one JSON document
+// with --json), messages on standard error, and progress on standard error only when it is a
+// terminal and --quiet was not given.
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class Output {
+  public:
+    Output(bool json, bool quiet);
+
+    bool json() const { return json_; }
+    bool quiet() const { return quiet_; }
+
+    // Prints rows under their headers in aligned columns; nothing with --json or --quiet.
+    void table(const QStringList& headers, const std::vector<QStringList>& rows) const;
+    // Prints the JSON document (an array or an object) when --json was given.
+    void document(const QJsonValue& value) const;
+    // A line of information on standard error; nothing with --quiet.
+    void note(const QString& line) const;
+
+    // Whether progress is shown: standard error is a terminal and --quiet was not given.
+    bool showsProgress() const { return progress_; }
+    // Replaces the progress line on standard error (no line feed); nothing unless shown.
+    void progress(const QString& line) const;
+    // Ends the progress line so that the next output starts on a line of its own.
+    void endProgress() const;
+
+  private:
+    bool json_;
+    bool quiet_;
+    bool progress_;
+    mutable bool progressOpen_ = false;
+};
+
+// "velnor-cli: <message>" on standard error.
+void PrintError(const QString& message);
+
+// A progress bar of `width` characters for `done` of `total`: "[#####.....]".
+QString ProgressBar(int done, int total, int width = 20);

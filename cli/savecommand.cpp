@@ -1,0 +1,199 @@
+// velnor-cli save and collect: the batch engine over chosen documents of a box (save) or over
+// the whole box with its journal (collect).
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <csignal>
+
+#include "cli/boxaccess.h"
+#include "cli/commands.h"
+#include "cli/exechook.h"
+#include "cli/output.h"
+#include "cli/saveoptions.h"
+#include "cli/session.h"
+#include "collect/batchengine.h"
+#include "device/devicetables.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Set by SIGINT and SIGTERM: the batch stops between pages and documents, leaving no partial
+// file under an output name and deleting nothing it has not saved.
+std::atomic<std::int32_t> g_cancel{0};
+
+extern "C" void RequestCancel(int) {
+    g_cancel.store(1);
+}
+
+QString ResultName(DocumentResult::Kind kind) {
+    switch (kind) {
+        case DocumentResult::Saved:
+            return u"saved"_s;
+        case DocumentResult::AlreadySaved:
+            return u"already-saved"_s;
+        case DocumentResult::Failed:
+            break;
+    }
+    return u"failed"_s;
+}
+
+QJsonObject DocumentRecord(const DocumentResult& result) {
+    QJsonArray files;
+    for (const DocumentResult::File& file : result.files) {
+        files.append(QJsonObject{{u"path"_s, file.path},
+                                 {u"size"_s, file.size},
+                                 {u"sha256"_s, QString::fromLatin1(file.sha256.toHex())}});
+    }
+    QJsonObject record{{u"fileNumber"_s, result.fileNumber},
+                       {u"fileId"_s, qint64(result.fileId)},
+                       {u"timestamp"_s, result.timestamp},
+                       {u"pages"_s, result.pages},
+                       {u"colour"_s, result.colour},
+                       {u"result"_s, ResultName(result.kind)},
+                       {u"files"_s, files},
+                       {u"deleted"_s, result.deleted}};
+    if (!result.reason.isEmpty()) {
+        record.insert(u"reason"_s, result.reason);
+    }
+    return record;
+}
+
+// Progress on the terminal, and the --exec hook for each document's files once they are saved.
+class CliBatchObserver : public IBatchObserver {
+  public:
+    CliBatchObserver(const Output& output, const ExecHook& hook) : output_(output), hook_(hook) {}
+
+    void documentStarted(int k, int n, const DocumentResult& doc) override {
+        document_ = u"Document "_s + QString::number(k) + u" of "_s + QString::number(n) +
+                    u" (file "_s + doc.fileNumber + u')';
+        output_.progress(document_);
+    }
+
+    void pageDone(int page, int pages) override {
+        output_.progress(document_ + u": page "_s + QString::number(page) + u" of "_s +
+                         QString::number(pages) + u' ' + ProgressBar(page, pages));
+    }
+
+    void documentFinished(int, int, const DocumentResult& result) override {
+        if (result.kind != DocumentResult::Saved) {
+            return;
+        }
+        for (const DocumentResult::File& file : result.files) {
+            const QString failure = hook_.run(file.path);
+            if (!failure.isEmpty()) {
+                output_.endProgress();
+                PrintError(u"--exec failed for "_s + file.path + u": "_s + failure);
+            }
+        }
+    }
+
+  private:
+    const Output& output_;
+    const ExecHook& hook_;
+    QString document_;
+};
+
+}  // namespace
+
+CommandEnd RunSave(Session& session, const Output& output) {
+    const Invocation& invocation = session.invocation;
+    const bool collect = invocation.command == u"collect";
+    std::vector<BoxRef> boxes;
+    BoxRef box;
+    std::vector<int> positions;
+    CommandEnd end = ListBoxes(session.mfp, boxes);
+    if (end.code == kExitDone) {
+        end = FindBox(boxes, invocation.arguments.at(0), box);
+    }
+    // Listing the box first proves the password, so a refused one ends with its own code.
+    if (end.code == kExitDone) {
+        end = OpenBox(session.mfp, box, session.password);
+    }
+    if (end.code == kExitDone && !collect) {
+        end = FindDocuments(session.mfp, invocation.arguments.mid(1), positions);
+    }
+    if (end.code != kExitDone) {
+        return end;
+    }
+    const QString destination = QDir(invocation.value(u"to"_s)).absolutePath();
+    if (!QDir().mkpath(destination)) {
+        return {kExitUsage, u"cannot create the folder "_s + destination};
+    }
+
+    BatchRequest request;
+    request.mfp = session.mfp;
+    request.mfpLabel = session.mfpLabel;
+    request.boxIndex = box.index;
+    request.boxName = box.name;
+    request.password = session.password;
+    const DocumentTable& table = DocumentTableFor(session.mfp);
+    for (const int position : positions) {
+        request.fileIds.push_back(table.entries[position].fileId);
+    }
+    request.destination = destination;
+    request.nameTemplate = invocation.value(u"template"_s);
+    ChooseFormats(session, request.colourFormat, request.monoFormat);
+    if (invocation.has(u"pages"_s)) {
+        ParsePageRange(invocation.value(u"pages"_s), request.firstPage, request.lastPage);
+    }
+    request.deleteAfterSave = invocation.has(u"delete-after-save"_s);
+    // save saves what it is told to, again if need be; collect skips what is saved already.
+    request.skipJournaled = collect;
+
+    const ExecHook hook(invocation.value(u"exec"_s));
+    CliBatchObserver observer(output, hook);
+    g_cancel.store(0);
+    std::signal(SIGINT, RequestCancel);
+    std::signal(SIGTERM, RequestCancel);
+    const BatchResult result = RunBatch(request, &observer, &g_cancel);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    output.endProgress();
+
+    QJsonArray records;
+    std::vector<QStringList> rows;
+    int failed = 0;
+    for (const DocumentResult& document : result.documents) {
+        records.append(DocumentRecord(document));
+        QStringList paths;
+        for (const DocumentResult::File& file : document.files) {
+            paths.append(QDir(destination).relativeFilePath(file.path));
+        }
+        QString state = ResultName(document.kind);
+        if (document.deleted) {
+            state += u", deleted"_s;
+        }
+        if (document.kind == DocumentResult::Failed || document.deleteFailed) {
+            ++failed;
+            state += u": "_s + document.reason;
+        }
+        rows.push_back({document.fileNumber, state, paths.join(u' ')});
+    }
+    output.table({u"FILE"_s, u"RESULT"_s, u"FILES"_s}, rows);
+    output.document(records);
+
+    switch (result.kind) {
+        case BatchResult::Refused:
+            return {kExitUsage, result.message};
+        case BatchResult::DeviceLost:
+            return {kExitUnreachable, result.message.isEmpty()
+                                          ? u"the MFP stopped answering"_s
+                                          : result.message};
+        case BatchResult::Cancelled:
+            return {kExitSomeFailed, u"stopped on request; the documents saved before are kept"_s};
+        case BatchResult::Done:
+            break;
+    }
+    if (failed > 0) {
+        return {kExitSomeFailed, QString::number(failed) + u" of "_s +
+                                     QString::number(result.documents.size()) +
+                                     u" documents failed"_s};
+    }
+    if (result.documents.empty() && collect) {
+        output.note(u"Nothing new to save in the box \""_s + box.name + u"\"."_s);
+    }
+    return {};
+}
