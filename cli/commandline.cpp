@@ -194,13 +194,13 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         invocation.command = positional.takeFirst();
     }
     invocation.arguments = positional;
-    const bool helpOrVersion = invocation.has(u"help"_s) || invocation.has(u"version"_s);
     if (invocation.command == u"help") {
         // "help COMMAND" is "COMMAND --help".
         invocation.given[u"help"_s];
         invocation.command = positional.value(0);
         invocation.arguments.clear();
     }
+    const bool helpOrVersion = invocation.has(u"help"_s) || invocation.has(u"version"_s);
     if (invocation.command.isEmpty()) {
         if (!helpOrVersion) {
             parsed.error = u"no command given (search, boxes, list, save, collect, delete)"_s;
