@@ -286,13 +286,13 @@ TEST_F(CliTest, UnreachableMfpAndMissingProfile) {
 }
 
 TEST_F(CliTest, MissingLibraryNamedInTheProgramsWords) {
-    // (sti.so is loaded by its bare name, which the build's run path would find.)
-    for (const char* library : {"tarvin.so", "quilmar.so", "codec.so"}) {
+    for (const char* library : {"tarvin.so", "quilmar.so", "codec.so", "sti.so"}) {
         CliProgramFolder incomplete({library});
         incomplete.writeProfile(NetworkProfile(simulator_->host(), simulator_->port()));
         const CliResult result = incomplete.run({"boxes"});
         EXPECT_EQ(result.exitCode, 5) << library;
-        const std::string expected = std::string("vzq") + library;
+        const std::string expected =
+            std::string(library) == "sti.so" ? "sti.so" : std::string("vzq") + library;
         EXPECT_NE(result.err.find("Unable to load the file " + expected +
                                   ". Please reinstall Velnor."),
                   std::string::npos)
