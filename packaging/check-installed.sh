@@ -66,5 +66,8 @@ check "work/ was made in the user's folder" "[ -d '$own/work' ]"
 check "nothing was written into /opt/velnor" "[ ! -e /opt/velnor/work ] && [ ! -e /opt/velnor/setting ]"
 check "the main window came up (box listing reached the simulator)" "grep -q 'LIST' '$home/store/requests.log'"
 check "a window titled Velnor was shown" "grep -qi 'velnor' '$home/windows.txt'"
+check "velnor-cli lists the boxes through the user's profile" "as_user velnor-cli boxes | grep -q '^1 *Scans'"
+check "velnor-cli was copied into the user's folder" "[ -x '$own/velnor-cli' ] && [ ! -L '$own/velnor-cli' ]"
+check "velnor-cli saves a box without a display" "as_user velnor-cli collect Scans --to '$home/cli-saved' --quiet && ls '$home/cli-saved' | grep -q 'pdf$'"
 [ $status -eq 0 ] || { echo "--- program output"; cat "$home/velnor.out"; echo "--- windows"; head -20 "$home/windows.txt"; }
 exit $status

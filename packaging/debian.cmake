@@ -1,5 +1,7 @@
 # The Debian package velnor: the program folder /opt/velnor, the desktop entry and icons in
-# /usr/share, the command /usr/bin/velnor. Built with `cpack -G DEB` in the build folder.
+# /usr/share, the commands /usr/bin/velnor and /usr/bin/velnor-cli, the manual page of velnor-cli
+# and its example systemd user units in /usr/share/doc/velnor/examples. Built with
+# `cpack -G DEB` in the build folder.
 
 set(CPACK_PACKAGE_NAME velnor)
 set(CPACK_PACKAGE_VERSION 1.0.0)

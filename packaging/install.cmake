@@ -29,7 +29,7 @@ endfunction()
 
 velnor_collect_plain_libraries(${PROJECT_SOURCE_DIR} velnor_installed_libraries)
 set(velnor_installed_programs)
-foreach(program Velnor lrcbuild mfpsim)
+foreach(program Velnor velnor-cli lrcbuild mfpsim)
   if(TARGET ${program})
     list(APPEND velnor_installed_programs ${program})
   endif()
@@ -97,6 +97,19 @@ install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${velnor_bin}\")
   file(CREATE_LINK \"\${velnor_prefix}/velnor-start\" \"\${velnor_link}\" SYMBOLIC)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${velnor_bin}/velnor\")
+  # The command velnor-cli: a link to the same start script, which runs velnor-cli under that
+  # name; its manual page and the systemd user units as examples.
+  if(EXISTS \"\$ENV{DESTDIR}\${velnor_prefix}/velnor-cli\")
+    set(velnor_cli_link \"\$ENV{DESTDIR}\${velnor_bin}/velnor-cli\")
+    message(STATUS \"Installing: \${velnor_cli_link}\")
+    file(CREATE_LINK \"\${velnor_prefix}/velnor-start\" \"\${velnor_cli_link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${velnor_bin}/velnor-cli\")
+    file(INSTALL DESTINATION \"\${velnor_share}/man/man1\" TYPE FILE
+         FILES \"${CMAKE_CURRENT_LIST_DIR}/velnor-cli.1\")
+    file(INSTALL DESTINATION \"\${velnor_share}/doc/velnor/examples\" TYPE FILE
+         FILES \"${CMAKE_CURRENT_LIST_DIR}/systemd/velnor-collect.service\"
+               \"${CMAKE_CURRENT_LIST_DIR}/systemd/velnor-collect.timer\")
+  endif()
 ")
 
 # Installing needs only what it installs: `cmake --install` and cpack do not build the whole
