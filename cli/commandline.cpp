@@ -40,6 +40,38 @@ const OptionSpec* FindAnyOption(const QString& name) {
     return nullptr;
 }
 
+constexpr qsizetype kHelpWidth = 79;
+constexpr qsizetype kHelpColumn = 27;
+
+// `text` broken into lines of at most kHelpWidth characters at blanks; it starts at
+// `startColumn` of its first line, and lines after the first start with `indent` blanks.
+QString Wrapped(const QString& text, qsizetype startColumn, qsizetype indent) {
+    QString wrapped;
+    qsizetype column = startColumn;
+    bool lineEmpty = true;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!lineEmpty && column + 1 + word.size() > kHelpWidth) {
+            wrapped += u'\n' + QString(indent, u' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            wrapped += u' ';
+            ++column;
+        }
+        wrapped += word;
+        column += word.size();
+        lineEmpty = false;
+    }
+    return wrapped + u'\n';
+}
+
+// One line a command or an option: the name in the first column, its help beside it.
+QString HelpLine(const QString& left, const QString& help) {
+    return left.leftJustified(kHelpColumn - 1) + u' ' +
+           Wrapped(help, std::max(kHelpColumn, left.size() + 1), kHelpColumn);
+}
+
 QString OptionLines(const std::vector<OptionSpec>& options) {
     QString text;
     for (const OptionSpec& option : options) {
@@ -47,7 +79,7 @@ QString OptionLines(const std::vector<OptionSpec>& options) {
         if (!option.valueName.isEmpty()) {
             left += u' ' + option.valueName;
         }
-        text += left.leftJustified(26) + u' ' + option.help + u'\n';
+        text += HelpLine(left, option.help);
     }
     return text;
 }
@@ -236,24 +268,26 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
 QString HelpText(const QString& commandName) {
     const CommandSpec* command = FindCommand(commandName);
     if (command == nullptr) {
-        QString text = u"Usage: velnor-cli COMMAND [ARGUMENTS] [OPTIONS]\n\n"
-                       "Works with the storage boxes of an office printer/scanner without a "
-                       "window, using the settings of Velnor.\n\nCommands:\n"_s;
+        QString text = u"Usage: velnor-cli COMMAND [ARGUMENTS] [OPTIONS]\n\n"_s +
+                       Wrapped(u"Works with the storage boxes of an office printer/scanner "
+                               "without a window, using the settings of Velnor."_s, 0, 0) +
+                       u"\nCommands:\n"_s;
         for (const CommandSpec& each : Commands()) {
-            text += (u"  "_s + each.name + u' ' + each.arguments).leftJustified(26) + u' ' +
-                    each.summary + u'\n';
+            text += HelpLine(u"  "_s + each.name + u' ' + each.arguments, each.summary);
         }
         text += u"\nOptions of every command:\n"_s + OptionLines(GlobalOptions());
-        text += u"\nThe box password comes from --password-file, the environment variable "
-                "VELNOR_BOX_PASSWORD or the profile, never from the command line.\n"
-                "Exit codes: 0 done, 1 some documents failed, 2 usage error, 3 MFP not "
-                "reachable, 4 box password refused, 5 run-time library missing.\n"
-                "\"velnor-cli COMMAND --help\" describes a command.\n"_s;
+        text += u'\n' +
+                Wrapped(u"The box password comes from --password-file, the environment "
+                        "variable VELNOR_BOX_PASSWORD or the profile, never from the command "
+                        "line."_s, 0, 0) +
+                Wrapped(u"Exit codes: 0 done, 1 some documents failed, 2 usage error, 3 MFP not "
+                        "reachable, 4 box password refused, 5 run-time library missing."_s, 0, 0) +
+                u"\"velnor-cli COMMAND --help\" describes a command.\n"_s;
         return text;
     }
     QString text = u"Usage: velnor-cli "_s + command->name +
                    (command->arguments.isEmpty() ? QString() : u' ' + command->arguments) +
-                   u" [OPTIONS]\n\n"_s + command->description + u"\n"_s;
+                   u" [OPTIONS]\n\n"_s + Wrapped(command->description, 0, 0);
     if (!command->options.empty()) {
         text += u"\nOptions:\n"_s + OptionLines(command->options);
     }
