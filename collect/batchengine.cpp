@@ -63,6 +63,7 @@ class BatchRun {
     Next saveDocument(const DocumentEntry& entry, int k, const JournalEntry* pending,
                       DocumentResult& doc);
     Next deleteDocument(const DocumentEntry& entry, DocumentResult& doc);
+    bool makeDurable(DocumentResult& doc);
     bool filesUnchanged(const JournalEntry& entry, DocumentResult& doc) const;
     bool deviceAnswers();
     int currentIndex(std::uint32_t fileId);
@@ -237,8 +238,9 @@ Next BatchRun::processDocument(const DocumentEntry& entry, int k, DocumentResult
         filesUnchanged(*known, doc)) {
         doc.kind = DocumentResult::AlreadySaved;
         // Saved by an earlier run that ended before it could delete: the files were just
-        // verified, so the box's copy may go now.
-        return request_.deleteAfterSave ? deleteDocument(entry, doc) : Next::Continue;
+        // verified, so the box's copy may go now, once they are durable.
+        return request_.deleteAfterSave && makeDurable(doc) ? deleteDocument(entry, doc)
+                                                             : Next::Continue;
     }
     const JournalEntry* pending =
         known != nullptr && known->state == JournalEntry::Saving ? known : nullptr;
@@ -338,11 +340,6 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
     }
     BatchStep("converted", entry.fileId);
 
-    if (const FlushResult flushed = FlushToStableStorage(saved.outputs); !flushed.ok()) {
-        doc.reason = QStringLiteral("%1 could not be flushed to disk").arg(flushed.path);
-        return Next::Continue;
-    }
-    BatchStep("flushed", entry.fileId);
     std::vector<JournalFile> recorded;
     for (const QString& output : saved.outputs) {
         const FileDigest digest = DigestFile(output);
@@ -362,7 +359,28 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
         return Next::Continue;
     }
     BatchStep("recorded-saved", entry.fileId);
-    return request_.deleteAfterSave ? deleteDocument(entry, doc) : Next::Continue;
+    if (!request_.deleteAfterSave) {
+        return Next::Continue;
+    }
+    return makeDurable(doc) ? deleteDocument(entry, doc) : Next::Continue;
+}
+
+bool BatchRun::makeDurable(DocumentResult& doc) {
+    // The outputs, the journal that records them and the folder holding both reach stable
+    // storage before the box's copy may go.
+    QStringList paths;
+    for (const DocumentResult::File& file : doc.files) {
+        paths.append(file.path);
+    }
+    paths.append(journal_.path());
+    if (const FlushResult flushed = FlushToStableStorage(paths); !flushed.ok()) {
+        doc.deleteFailed = true;
+        doc.reason = QStringLiteral("%1 could not be flushed to disk; the document is kept in the box")
+                         .arg(flushed.path);
+        return false;
+    }
+    BatchStep("flushed", doc.fileId);
+    return true;
 }
 
 Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {

@@ -19,9 +19,10 @@
 // Then the box is listed and each chosen document is, in turn: skipped as AlreadySaved when the
 // journal records it as saved and its files are still there with their recorded size and SHA-256;
 // otherwise downloaded page by page (each page checked), converted, its outputs renamed into place
-// under names that never replace an existing file, flushed with their folder, hashed and recorded
-// in the journal. Only then, with deleteAfterSave, is it deleted from the box, after confirming
-// that the box still holds the same document; the deletion is recorded too. A document that fails
+// under names that never replace an existing file, hashed and recorded in the journal. Only then,
+// with deleteAfterSave, and once the outputs, the journal and their folder are flushed to stable
+// storage, is it deleted from the box, after confirming that the box still holds the same
+// document; the deletion is recorded too. A document that fails
 // stays in the box, and the batch goes on with the next one. A device that stops answering ends
 // the batch (DeviceLost); a cancel (a non-zero *cancel, looked at between pages and documents)
 // ends it (Cancelled). Neither leaves a partial file under an output name.

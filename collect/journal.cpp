@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "platform/durablefiles.h"
 
 namespace {
 
@@ -189,11 +188,6 @@ bool BatchJournal::append(const QByteArray& json) {
         return false;
     }
     needsLineEnd_ = false;
-    const FlushResult flushed = FlushToStableStorage({path_});
-    if (!flushed.ok()) {
-        error_ = QStringLiteral("Cannot flush the journal %1").arg(path_);
-        return false;
-    }
     return true;
 }
 

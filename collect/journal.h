@@ -5,11 +5,15 @@
 //
 // The file is a header line "velnor-journal 1" and then one record a line:
 //   <first 16 hex digits of the SHA-256 of the JSON> <compact JSON object>
-// appended, never rewritten, each flushed to stable storage with its folder before the call
-// returns. A record whose checksum does not match, or a last line without its line end (a run
-// killed while writing it), is ignored. Records name a document by MFP, box, file id and device
-// timestamp; kinds are "saving" (the output names a save is about to write), "saved" (each output's
-// name, size and SHA-256, after the outputs are in place and flushed) and "deleted".
+// appended, never rewritten, each handed to the system whole before the call returns (so that it
+// survives the process being killed). Making records durable against a power cut is the caller's
+// step: the batch flushes the "saved" record to stable storage together with the document's
+// outputs and their folder, before it deletes anything. A record whose checksum does not match, or
+// a last line without its line end (a run killed while writing it), is ignored. Records name a
+// document by MFP, box, file id and device timestamp; kinds are "saving" (the output names a save
+// is about to write), "saved" (each output's name, size and SHA-256, once the outputs are in place)
+// and "deleted". A record is trusted only together with its files: a later run skips a document
+// only after checking each file's size and SHA-256 against the record.
 
 #include <QByteArray>
 #include <QHash>
@@ -73,8 +77,8 @@ class BatchJournal {
     // The journal's entry for the document, or null.
     const JournalEntry* find(const JournalKey& key) const;
 
-    // Append one record and flush it with its folder. False (with error() set) when the record
-    // could not be written and flushed; the entry in memory is updated only on success.
+    // Append one record. False (with error() set) when it could not be written whole; the entry
+    // in memory is updated only on success.
     bool recordSaving(const JournalKey& key, const QString& base, const QStringList& names);
     bool recordSaved(const JournalKey& key, const std::vector<JournalFile>& files);
     bool recordDeleted(const JournalKey& key);

@@ -91,7 +91,7 @@ std::vector<std::string> KillPoints() {
     std::vector<std::string> points;
     for (const std::uint32_t fileId : kDocuments) {
         for (const char* step : {"recorded-saving", "page-1", "page-2", "converting", "converted",
-                                 "flushed", "recorded-saved", "deleting", "deleted",
+                                 "recorded-saved", "flushed", "deleting", "deleted",
                                  "recorded-deleted"}) {
             points.push_back(StepName(step, fileId));
         }
