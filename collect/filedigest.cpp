@@ -1,8 +1,19 @@
 #include "collect/filedigest.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace {
+
+struct DigestContextDeleter {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+}  // namespace
 
 FileDigest DigestFile(const QString& path) {
     FileDigest digest;
@@ -14,7 +25,12 @@ FileDigest DigestFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return digest;
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // OpenSSL's SHA-256 uses the processor's hash instructions where there are any: hashing is
+    // then far below the cost of writing the file.
+    const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+        return digest;
+    }
     QByteArray block(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 read = file.read(block.data(), block.size());
@@ -24,10 +40,17 @@ FileDigest DigestFile(const QString& path) {
         if (read == 0) {
             break;
         }
-        hash.addData(QByteArrayView(block.constData(), read));
+        if (EVP_DigestUpdate(context.get(), block.constData(), static_cast<std::size_t>(read)) != 1) {
+            return digest;
+        }
         digest.size += read;
     }
-    digest.sha256 = hash.result();
+    unsigned char value[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), value, &length) != 1 || length != 32) {
+        return digest;
+    }
+    digest.sha256 = QByteArray(reinterpret_cast<const char*>(value), static_cast<qsizetype>(length));
     digest.ok = true;
     return digest;
 }
