@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -27,6 +28,9 @@
 #include "device/selectmfp/selectmfpdialog.h"
 #include "tools/screenshots/windowpictures.h"
 #include "ui/basicsettingdialog.h"
+#include "ui/batch/batchdialog.h"
+#include "ui/batch/batchprogressdialog.h"
+#include "ui/batch/batchsummarydialog.h"
 #include "ui/maindialog.h"
 #include "ui/passworddialog.h"
 #include "ui/progress/progressdialog.h"
@@ -142,6 +146,39 @@ int main(int argc, char** argv) {
     {
         CBasicSettingDlg basic(boxNames, &main);
         pictures.take(basic, QStringLiteral("basic-settings"));
+    }
+
+    // The batch over the box "Scans": the dialog, its progress window half way, and the summary
+    // of a real batch into a scratch folder.
+    {
+        BatchDialogSetup setup;
+        setup.boxName = QStringLiteral("Scans");
+        setup.mfpLabel = QStringLiteral("Velnor MFP");
+        const DocumentTable& table = DocumentTableFor(mfp);
+        for (int i = 0; i < table.count && i < kDocumentTableSize; ++i) {
+            setup.documents.push_back(table.entries[i]);
+        }
+        setup.folder = settings.folderPath;
+        CBatchDlg batch(setup, &main);
+        pictures.take(batch, QStringLiteral("batch-dialog"));
+
+        CBatchProgressDlg progress(&main);
+        progress.showDocument(2, 3, QStringLiteral("0003"));
+        progress.showPage(1, 3);
+        pictures.take(progress, QStringLiteral("batch-progress"));
+        progress.hide();
+
+        QTemporaryDir scratch;
+        BatchRequest request = batch.request();
+        request.mfp = mfp;
+        request.mfpLabel = setup.mfpLabel;
+        request.boxIndex = static_cast<int>(boxNames.indexOf(setup.boxName));
+        request.boxName = setup.boxName;
+        request.destination = scratch.path();
+        CBatchProgressDlg running(&main);
+        const BatchResult result = running.run(request);
+        CBatchSummaryDlg summary(result, &main);
+        pictures.take(summary, QStringLiteral("batch-summary"));
     }
 
     // The progress dialog half way through a save of four pages, run modally as a save runs it.
