@@ -12,14 +12,6 @@ constexpr std::int32_t kWrongPasswordCode = 807;
 
 }  // namespace
 
-QString FieldText(const char16_t* field, int units) {
-    int length = 0;
-    while (length < units && field[length] != 0) {
-        ++length;
-    }
-    return QString::fromUtf16(field, length);
-}
-
 CommandEnd ListBoxes(const MFPInfo& mfp, std::vector<BoxRef>& boxes) {
     boxes.clear();
     QStringList names;

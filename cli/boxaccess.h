@@ -9,6 +9,7 @@
 
 #include "app/settings/appsettings.h"
 #include "cli/exitcodes.h"
+#include "device/textkey.h"
 
 struct BoxRef {
     int index = -1;  // in the path's BoxTable; boxes are 1 to count - 1
@@ -33,6 +34,3 @@ CommandEnd OpenBox(const MFPInfo& mfp, const BoxRef& box, const QString& passwor
 // number given twice counts once). kExitUsage naming the first number the box does not hold.
 CommandEnd FindDocuments(const MFPInfo& mfp, const QStringList& fileNumbers,
                          std::vector<int>& positions);
-
-// Fixed UTF-16 fields of the device tables as text.
-QString FieldText(const char16_t* field, int units);

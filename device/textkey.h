@@ -22,3 +22,13 @@ inline std::string ToDeviceText(const QString& text) {
 inline std::string ToDeviceText(std::u16string_view text) {
     return platform::toUtf8(text);
 }
+
+// The text of a fixed zero-terminated UTF-16 field of the device tables or of a search record,
+// read no further than its `units` code units.
+inline QString FieldText(const char16_t* field, std::size_t units) {
+    std::size_t length = 0;
+    while (length < units && field[length] != 0) {
+        ++length;
+    }
+    return QString::fromUtf16(field, static_cast<qsizetype>(length));
+}

@@ -1,19 +1,7 @@
 #include "device/selectmfp/mfpsearch.h"
 
 #include "app/binding/applicationlibraries.h"
-
-namespace {
-
-// A text of one of the record's zero-terminated UTF-16 fields, read no further than the field.
-QString RecordText(const char16_t* field, std::size_t units) {
-    std::size_t length = 0;
-    while (length < units && field[length] != 0) {
-        ++length;
-    }
-    return QString::fromUtf16(field, static_cast<qsizetype>(length));
-}
-
-}  // namespace
+#include "device/textkey.h"
 
 void SearchMfps(void* window, std::uint32_t port, QStringList& names, QStringList& addresses) {
     const CSearchAgentLibrary& agent = Libraries().searchAgent;
@@ -28,8 +16,8 @@ void SearchMfps(void* window, std::uint32_t port, QStringList& names, QStringLis
     }
     if (records != nullptr) {
         for (std::uint32_t i = 0; i < count; ++i) {
-            names.append(RecordText(records[i].name, std::size(records[i].name)));
-            addresses.append(RecordText(records[i].address, std::size(records[i].address)));
+            names.append(FieldText(records[i].name, std::size(records[i].name)));
+            addresses.append(FieldText(records[i].address, std::size(records[i].address)));
         }
         if (auto release = agent.SSAFreeMFPAddrW()) {
             release(records);
