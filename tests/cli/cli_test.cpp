@@ -18,6 +18,7 @@
 #include <set>
 
 #include "app/settings/passwordscramble.h"
+#include "platform/instancelock.h"
 #include "tests/cli/clienv.h"
 #include "tests/support/simulatorprocess.h"
 #include "tests/support/tempfolder.h"
@@ -301,22 +302,66 @@ TEST_F(CliTest, MissingLibraryNamedInTheProgramsWords) {
     EXPECT_TRUE(simulator_->requests().empty());
 }
 
-TEST_F(CliTest, SearchFindsTheSimulatorOnTheSearchPort) {
+TEST_F(CliTest, SearchFindsTheNetworkAndUsbDevicesAndUsbWorksLikeTheNetwork) {
     simulator_.reset();
-    SimulatorProcess searchable({.store = store_.path(),
-                                 .seedDemo = true,
-                                 .misbehave = {},
-                                 .extraArgs = {"--search-port", "0", "--search-name", "Front Desk"}});
+    TempFolder channel("cli-usb");
+    const std::string registry = channel.file("stidevices.ini");
+    SimulatorProcess searchable(
+        {.store = store_.path(),
+         .seedDemo = true,
+         .misbehave = {},
+         .extraArgs = {"--search-port", "0", "--search-name", "Front Desk", "--usb-socket",
+                       channel.file("mfp.sock"), "--usb-registry", registry}});
     ASSERT_TRUE(searchable.running()) << searchable.error();
     const std::string port = searchable.announcements().at("search-port");
-    const CliResult result = run({"search", "--search-port", port, "--json"},
-                                 {{"VELNOR_SEARCH_TARGETS", "127.0.0.1"}});
+    const std::string usbName = searchable.announcements().at("usb-name");
+    const std::map<std::string, std::string> environment = {
+        {"VELNOR_SEARCH_TARGETS", "127.0.0.1"}, {"VELNOR_STI_REGISTRY", registry}};
+    const CliResult result = run({"search", "--search-port", port, "--json"}, environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const QJsonArray found = ParseArray(result.out);
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found.at(0)["name"].toString(), "Front Desk");
-    EXPECT_EQ(found.at(0)["address"].toString(), "127.0.0.1");
-    EXPECT_FALSE(found.at(0)["usb"].toBool());
+    ASSERT_EQ(found.size(), 2) << result.out;
+    // USB devices first, as the selection dialog lists them.
+    EXPECT_TRUE(found.at(0)["usb"].toBool());
+    EXPECT_EQ(found.at(0)["device"].toString().toStdString(), usbName);
+    EXPECT_EQ(found.at(1)["name"].toString(), "Front Desk");
+    EXPECT_EQ(found.at(1)["address"].toString(), "127.0.0.1");
+    EXPECT_FALSE(found.at(1)["usb"].toBool());
+
+    const CliResult overUsb = run({"list", "Scans", "--json", "--usb", usbName}, environment);
+    ASSERT_EQ(overUsb.exitCode, 0) << overUsb.err;
+    const std::string network = "127.0.0.1:" + std::to_string(searchable.port());
+    EXPECT_EQ(overUsb.out, run({"list", "Scans", "--json", "--mfp", network}).out);
+    const CliResult saved =
+        run({"save", "Scans", "0002", "--usb", usbName, "--to", out_.path().string()}, environment);
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    bool usbUsed = false;
+    for (const LoggedRequest& request : searchable.requests()) {
+        usbUsed = usbUsed || request.channel == "usb";
+    }
+    EXPECT_TRUE(usbUsed);
+}
+
+TEST_F(CliTest, RunsWhileVelnorHoldsItsLockWithoutTouchingItsWorkFolder) {
+    TempFolder runtime("cli-runtime");
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1), 0);
+    platform::InstanceLock velnorRunning;
+    ASSERT_EQ(velnorRunning.acquire("Velnor.exe"), platform::InstanceLockStatus::acquired);
+    const fs::path velnorPage = folder_.path() / "work" / "save" / "0001A001_1.jpg";
+    fs::create_directories(velnorPage.parent_path());
+    std::ofstream(velnorPage) << "a page of Velnor's own save";
+
+    const CliResult result = run({"save", "Scans", "0001", "--to", out_.path().string()},
+                                 {{"XDG_RUNTIME_DIR", runtime.path().string()}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(velnorPage), "a page of Velnor's own save");
+    // The run's own page folder is gone again.
+    std::size_t workEntries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_.path() / "work")) {
+        ++workEntries;
+    }
+    EXPECT_EQ(workEntries, 1u);
+    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(CliTest, SaveWritesCheckedFilesInTheChosenFormats) {
