@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <ctime>
+#include <exception>
 
 #include "app/folders/filetimestamp.h"
 #include "platform/textconv.h"
@@ -71,5 +72,20 @@ HRESULT IConvertor::SetWorkFolder(const QString& path) {
 HRESULT IConvertor::SetPageRange(std::int32_t first, std::int32_t last) {
     m_firstPage = first;
     m_lastPage = last;
+    return kOk;
+}
+
+HRESULT IConvertor::RunBeforeCommit(const QString& stagedPath, int outputIndex) const {
+    for (const StagedOutputStep& step : m_beforeCommit) {
+        HRESULT result = kFail;
+        try {
+            result = step ? step(stagedPath, outputIndex) : kFail;
+        } catch (const std::exception&) {
+            result = kFail;
+        }
+        if (result < 0) {
+            return result;
+        }
+    }
     return kOk;
 }

@@ -4,10 +4,18 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "convert/convertorstatus.h"
 
 struct PageImageInfo;
+
+// One step run on a complete output while it is still staged under its temporary name, before
+// it is moved into place: `stagedPath` is the staged file, `outputIndex` its position in
+// m_outputs. A negative result abandons the save: every staged file is removed and nothing
+// reaches the destination. A step may rewrite the staged file in place (a text layer, say).
+using StagedOutputStep = std::function<HRESULT(const QString& stagedPath, int outputIndex)>;
 
 // IConvertor is the base of every convertor: it turns the downloaded page files of one document
 // (named "<work folder>/%08X_%d.jpg" or ".tif" by document id and page number) into what the
@@ -58,7 +66,16 @@ class IConvertor {
     std::int32_t m_firstPage = 0;
     std::int32_t m_lastPage = 0;
 
+    // Run in order on each complete staged output by Convert, before any output is moved into
+    // place (the output verification, a text layer and its re-verification). Set by the caller
+    // around Convert; Reset leaves it alone. An exception from a step counts as a failed step.
+    std::vector<StagedOutputStep> m_beforeCommit;
+
   protected:
+    // Runs m_beforeCommit on one staged output; kOk, or the first negative result (kFail for a
+    // step that throws or an empty step).
+    HRESULT RunBeforeCommit(const QString& stagedPath, int outputIndex) const;
+
     // Steps shared by every Prepare: Reset() is left to the caller, so that a subclass resets
     // itself exactly once before the base steps.
     HRESULT PrepareOutputPath(const QString& folder, const QString& name);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "convert/pagefilename.h"
 #include "convert/stagedoutput.h"
@@ -95,20 +96,30 @@ HRESULT CJpgPassthruConvertor::SetPageRange(std::int32_t first, std::int32_t las
 
 HRESULT CJpgPassthruConvertor::Convert(const PageImageInfo* /*pages*/, std::uint32_t documentId) {
     try {
+        // Every copy is staged and passes the steps before the first is moved into place, so a
+        // rejected page leaves no file of the save in the destination.
+        std::vector<std::unique_ptr<CStagedOutput>> staged;
         for (std::int64_t i = 0; m_firstPage + i <= m_lastPage; ++i) {
             if (i >= m_outputs.size()) {
                 return kFail;  // the outputs were not derived for this range
             }
             const QString source =
                 PageFilePath(m_workFolder, documentId, static_cast<int>(m_firstPage + i), false);
-            CStagedOutput output(m_outputs.at(i));
-            HRESULT result = output.Create();
+            auto output = std::make_unique<CStagedOutput>(m_outputs.at(i));
+            HRESULT result = output->Create();
             if (result >= 0) {
-                result = CopyWhole(source, output.stagedPath());
+                result = CopyWhole(source, output->stagedPath());
             }
             if (result >= 0) {
-                result = output.Commit();
+                result = RunBeforeCommit(output->stagedPath(), static_cast<int>(i));
             }
+            if (result < 0) {
+                return result;
+            }
+            staged.push_back(std::move(output));
+        }
+        for (const auto& output : staged) {
+            const HRESULT result = output->Commit();
             if (result < 0) {
                 return result;
             }

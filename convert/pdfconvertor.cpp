@@ -50,6 +50,10 @@ HRESULT IPdfConvertor::Convert(const PageImageInfo* pages, std::uint32_t documen
         if (written < 0 || output.stagedSize() <= 0) {
             return kFail;
         }
+        const HRESULT checked = RunBeforeCommit(staged, 0);
+        if (checked < 0) {
+            return checked;
+        }
         return output.Commit() < 0 ? kFail : kOk;
     } catch (const std::exception&) {
         return kFail;

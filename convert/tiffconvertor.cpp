@@ -77,6 +77,10 @@ HRESULT CTiffConvertor::Convert(const PageImageInfo* /*pages*/, std::uint32_t do
         if (!joined || output.stagedSize() != expected) {
             return kFail;
         }
+        const HRESULT checked = RunBeforeCommit(staged, 0);
+        if (checked < 0) {
+            return checked;
+        }
         return output.Commit() < 0 ? kFail : kOk;
     } catch (const std::exception&) {
         return kFail;

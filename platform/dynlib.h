@@ -42,6 +42,13 @@ struct SymbolLookup {
 // stays valid until the module's last use is freed.
 SymbolLookup findSymbol(LibraryModule module, const char* name);
 
+// The address of the exported function `name` of the loaded library that holds the code at
+// `address` (a function of that library), however that library was loaded. Used for optional
+// exports of a library reached through a table of entry points. kProcedureNotFound when the
+// library has no such export; kLibraryNotFound when `address` lies in no loaded library. The
+// address stays valid while the library stays loaded.
+SymbolLookup findSymbolBeside(const void* address, const char* name);
+
 // Releases one use of `module`; the library is unloaded when its last use is released. A null
 // module is ignored.
 void freeLibrary(LibraryModule module);

@@ -64,6 +64,22 @@ SymbolLookup findSymbol(LibraryModule module, const char* name) {
     return {address, kLibraryOk};
 }
 
+SymbolLookup findSymbolBeside(const void* address, const char* name) {
+    Dl_info info{};
+    if (address == nullptr || name == nullptr || ::dladdr(address, &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return {nullptr, kLibraryNotFound};
+    }
+    // Takes one more use of the library only if it is loaded already; never loads anything.
+    void* module = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (module == nullptr) {
+        return {nullptr, kLibraryNotFound};
+    }
+    const SymbolLookup found = findSymbol(module, name);
+    ::dlclose(module);
+    return found;
+}
+
 void freeLibrary(LibraryModule module) {
     if (module != nullptr) {
         ::dlclose(module);

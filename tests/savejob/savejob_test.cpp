@@ -186,15 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Communication",
                                 {},
                                 false},
-                    // The device refuses the image information: the pages keep zero sizes, which
-                    // the PDF writer refuses instead of inventing a page size.
-                    FailureCase{"ConversionFails",
+                    // The device refuses the image information: the first page keeps a zero
+                    // size and fails its check as it arrives, a failed download of that page.
+                    FailureCase{"ImageInformationRefused",
                                 {"refuse:GETIMAGEINFO:808"},
                                 false,
-                                "Failed to save the file.",
-                                "Save",
-                                {1, 2, 3},
-                                true}),
+                                "Unable to download the file.",
+                                "Communication",
+                                {1},
+                                false}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveJobTest, CancelDuringPageTwoStopsAfterItWithoutAMessage) {

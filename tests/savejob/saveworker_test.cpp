@@ -1,13 +1,17 @@
 // The worker's course through the job states, without a dialog or a device: the page download
-// is a function of the test and the convertor a recording one.
+// is a function of the test that writes real page files, and the convertor a recording one.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
+
 #include "convert/convertor.h"
+#include "device/devicetables.h"
 #include "ostrel/ostrel.h"
+#include "tests/convert/convertfixture.h"
 #include "tests/dialogframe/qtapp.h"
 #include "ui/progress/savejobowner.h"
 #include "ui/progress/saveworker.h"
@@ -41,8 +45,9 @@ class RecordingConvertor : public IConvertor {
 
 struct WorkerCase {
     const char* name;
-    int failPage;    // the download of this page fails (0: none)
-    int cancelPage;  // the cancel request arrives during this page (0: none)
+    int failPage;     // the download of this page fails (0: none)
+    int cancelPage;   // the cancel request arrives during this page (0: none)
+    int refusedPage;  // this page's image information is refused (0: none)
     HRESULT convertResult;
     std::vector<std::pair<int, int>> seen;  // (state, current) at each notification
     int convertCalls;
@@ -58,7 +63,14 @@ TEST_P(SaveWorkerTest, StatesFollowTheJob) {
     const WorkerCase& c = GetParam();
     CSaveJobOwner owner;
     SaveJob& job = owner.SaveJobRecord();
+    QTemporaryDir work;
+    DocumentTable& table = NetworkDocumentTable();
+    table = DocumentTable();
+    table.count = 1;
+    table.entries[0].fileId = 0x1A2F3;
+    table.entries[0].imageFormat = 1;
     RecordingConvertor convertor;
+    convertor.SetWorkFolder(work.path());
     convertor.SetPageRange(1, 3);
     convertor.result = c.convertResult;
     job.convertor = &convertor;
@@ -67,18 +79,20 @@ TEST_P(SaveWorkerTest, StatesFollowTheJob) {
     job.notify = &Record;
     job.state = kSaveJobStarted;
     job.threadRunning = true;
-    // Page 2's image information never arrives; the others' does.
+    // Page k is 32k pixels wide; a refused information request leaves its information unset.
     job.downloadPage = [&](const MFPInfo&, int, int page, PageImageInfo* info) {
         if (page == c.cancelPage) {
             owner.RequestCancel();
         }
-        if (page == c.failPage) {
+        if (page == c.failPage ||
+            converttest::WritePage(work.path(), 0x1A2F3, page, false, 32 * page, 24).isEmpty()) {
             return 0;
         }
-        if (page != 2) {
-            *info = PageImageInfo{100 * page, 200, 300, 300};
+        if (page == c.refusedPage) {
+            return 808;  // counts as arrived, but the page then fails its check
         }
-        return page == 2 ? 808 : 1;  // a refused information request still counts as a page
+        *info = PageImageInfo{32 * page, 24, 300, 300};
+        return 1;
     };
     g_seen.clear();
 
@@ -89,11 +103,9 @@ TEST_P(SaveWorkerTest, StatesFollowTheJob) {
     EXPECT_FALSE(job.threadRunning);
     if (convertor.calls == 1) {
         ASSERT_EQ(convertor.infos.size(), 3u);
-        EXPECT_EQ(convertor.infos[0].xPixel, 100);
-        // Zero, not whatever the memory held: the PDF writer refuses it instead of guessing.
-        EXPECT_EQ(convertor.infos[1].xPixel, 0);
-        EXPECT_EQ(convertor.infos[1].xResolution, 0);
-        EXPECT_EQ(convertor.infos[2].xPixel, 300);
+        EXPECT_EQ(convertor.infos[0].xPixel, 32);
+        EXPECT_EQ(convertor.infos[1].xPixel, 64);
+        EXPECT_EQ(convertor.infos[2].xResolution, 300);
     }
 }
 
@@ -107,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         WorkerCase{"Success",
                    0,
                    0,
+                   0,
                    convert::kOk,
                    {{D, 0}, {D, 1}, {D, 2}, {D, 3}, {C, 3}, {F, 3}},
                    1,
@@ -114,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
         WorkerCase{"SecondPageFails",
                    2,
                    0,
+                   0,
+                   convert::kOk,
+                   {{D, 0}, {D, 1}, {kSaveJobDownloadFailed, 2}, {F, 2}},
+                   0,
+                   false},
+        WorkerCase{"SecondPageInformationRefused",
+                   0,
+                   0,
+                   2,
                    convert::kOk,
                    {{D, 0}, {D, 1}, {kSaveJobDownloadFailed, 2}, {F, 2}},
                    0,
@@ -121,11 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         WorkerCase{"CancelDuringSecondPage",
                    0,
                    2,
+                   0,
                    convert::kOk,
                    {{D, 0}, {D, 1}, {kSaveJobCancelled, 1}, {F, 1}},
                    0,
                    false},
         WorkerCase{"ConversionFails",
+                   0,
                    0,
                    0,
                    convert::kFail,

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "verify/verifiedsave.h"
+
 class CProgressDlg;
 class IConvertor;
 struct MFPInfo;
@@ -23,11 +25,6 @@ enum SaveJobState : std::int32_t {
 };
 
 class ISaveJobOwner;
-
-// Downloads one page of the document at `documentIndex` into the save folder and fills *info;
-// returns 0 on failure, anything else counts as success (the device access layer's contract).
-using PageDownloadFunction =
-    std::function<int(const MFPInfo& mfp, int documentIndex, int page, PageImageInfo* info)>;
 
 // The record a save shares between the user-interface thread, the worker and the dialog. The
 // user-interface thread writes only cancelRequested while the worker runs; the worker writes

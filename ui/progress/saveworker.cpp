@@ -2,22 +2,15 @@
 
 #include <QFileInfo>
 
-#include <cstdlib>
 #include <exception>
-#include <memory>
 
 #include "app/folders/workfolders.h"
 #include "app/settings/currentsettings.h"
 #include "convert/convertor.h"
-#include "device/devicetables.h"
-#include "ostrel/ostrel.h"
 #include "platform/textconv.h"
+#include "verify/verifiedsave.h"
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
 
 void Notify(SaveJob& job) {
     if (job.notify != nullptr) {
@@ -41,36 +34,18 @@ void SetState(SaveJob& job, std::int32_t state) {
     }
 }
 
-std::uint32_t DocumentFileId(const MFPInfo& mfp, int documentIndex) {
-    if (documentIndex < 0 || documentIndex >= kDocumentTableSize) {
-        return 0;
-    }
-    return DocumentTableFor(mfp).entries[documentIndex].fileId;
-}
-
-// Downloads the range and converts it. Returns when the job has reached its last state before
-// Finished.
+// Downloads, checks and converts the range through the verified save. Returns when the job has
+// reached its last state before Finished. A page that arrives but fails its check ends the job as
+// a failed download of that page; an output that fails its check as a failed conversion.
 void RunJob(SaveJob& job) {
     IConvertor* convertor = job.convertor;
-    const int documentIndex = job.documentIndex;
     if (convertor == nullptr) {
         SetStateAndCurrent(job, kSaveJobConversionFailed, 0);
         return;
     }
     const std::int32_t first = convertor->m_firstPage;
     const std::int32_t last = convertor->m_lastPage;
-    const MFPInfo mfp = GetMFPInfo();
-
     if (first < 1 || last < first) {
-        SetStateAndCurrent(job, kSaveJobConversionFailed, 0);
-        return;
-    }
-    // Indexed by page number, every entry zero until its page's information arrives. calloc
-    // gives zeroed memory without touching it first, so a range claimed far larger than any
-    // document costs nothing until pages arrive; no memory ends the job as a failed save.
-    const std::unique_ptr<PageImageInfo, FreeDeleter> pages(static_cast<PageImageInfo*>(
-        std::calloc(static_cast<std::size_t>(last) + 1, sizeof(PageImageInfo))));
-    if (!pages) {
         SetStateAndCurrent(job, kSaveJobConversionFailed, 0);
         return;
     }
@@ -82,41 +57,42 @@ void RunJob(SaveJob& job) {
         Notify(job);
     }
 
-    for (std::int32_t page = first; page <= last; ++page) {
-        const int downloaded =
-            job.downloadPage ? job.downloadPage(mfp, documentIndex, page, &pages.get()[page]) : 0;
-        if (downloaded == 0) {
-            SetStateAndCurrent(job, kSaveJobDownloadFailed, page);
-            return;
-        }
-        if (job.cancelRequested != 0) {
-            SetState(job, kSaveJobCancelled);
-            ClearSaveWorkFolder(convertor);
-            return;
-        }
+    VerifiedSaveRequest request;
+    request.mfp = GetMFPInfo();
+    request.documentIndex = job.documentIndex;
+    request.convertor = convertor;
+    request.cancelRequested = &job.cancelRequested;
+    request.download = job.downloadPage;  // null: the device access layer's download
+    request.onPage = [&job](int page, int) {
         if (job.current != page) {
             job.current = page;
             Notify(job);
         }
-    }
+    };
+    request.onConverting = [&job] { SetState(job, kSaveJobConverting); };
 
-    if (job.cancelRequested != 0) {
-        // Asked to stop after the last page arrived: nothing is written.
-        SetState(job, kSaveJobCancelled);
-        ClearSaveWorkFolder(convertor);
-        return;
-    }
-    SetState(job, kSaveJobConverting);
-    const HRESULT result = convertor->Convert(pages.get(), DocumentFileId(mfp, documentIndex));
-    if (result < 0) {
-        SetStateAndCurrent(job, kSaveJobConversionFailed, 0);
-        ClearSaveWorkFolder(convertor);
-        return;
-    }
-    job.converted = true;
-    if (job.current != last) {
-        job.current = last;
-        Notify(job);
+    const VerifiedSaveResult result = RunVerifiedSave(request);
+    switch (result.outcome) {
+        case VerifiedSaveOutcome::Saved:
+            job.converted = true;
+            if (job.current != last) {
+                job.current = last;
+                Notify(job);
+            }
+            break;
+        case VerifiedSaveOutcome::DownloadFailed:
+        case VerifiedSaveOutcome::PageRejected:
+            SetStateAndCurrent(job, kSaveJobDownloadFailed, result.page);
+            break;
+        case VerifiedSaveOutcome::Cancelled:
+            SetState(job, kSaveJobCancelled);
+            ClearSaveWorkFolder(convertor);
+            break;
+        case VerifiedSaveOutcome::ConversionFailed:
+        case VerifiedSaveOutcome::OutputRejected:
+            SetStateAndCurrent(job, kSaveJobConversionFailed, 0);
+            ClearSaveWorkFolder(convertor);
+            break;
     }
 }
 

@@ -4,11 +4,13 @@
 
 class IConvertor;
 
-// The save worker, run on a thread of its own for each save: downloads every page of the
-// convertor's range (m_firstPage..m_lastPage) of the job's document with job->downloadPage,
-// stopping at the first page that fails or at the first page after which a cancel request is
-// seen, then lets the convertor write the output with the pages' image information and the
-// document's fileId. Every change of the job's state, current page or last page is handed to
+// The save worker, run on a thread of its own for each save: runs the verified save
+// (verify/verifiedsave.h) over the convertor's range (m_firstPage..m_lastPage) of the job's
+// document with job->downloadPage, stopping at the first page that fails to arrive or its check,
+// or at the first page after which a cancel request is seen (a transfer in progress is given up
+// once the request is seen), then lets the convertor write the output, checked before it is
+// moved into place. A page that fails its check counts as a failed download of that page, an
+// output that fails its check as a failed conversion. Every change of the job's state, current page or last page is handed to
 // job->notify with job->owner. The page information array starts zeroed, so a page whose image
 // information did not arrive fails the conversion instead of getting a made-up size.
 //

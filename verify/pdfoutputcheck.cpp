@@ -1,0 +1,106 @@
+// The PDF output check, with libqpdf reading the file the PDF writer made.
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <exception>
+#include <memory>
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "verify/outputcheck.h"
+
+namespace {
+
+// Hashes the stream bytes that qpdf hands on, without keeping them.
+class HashPipeline : public Pipeline {
+  public:
+    HashPipeline() : Pipeline("sha256", nullptr) {}
+    void write(unsigned char const* data, size_t length) override {
+        hash_.addData(QByteArrayView(reinterpret_cast<const char*>(data),
+                                     static_cast<qsizetype>(length)));
+        size_ += static_cast<std::int64_t>(length);
+    }
+    void finish() override {}
+    QByteArray result() const { return hash_.result(); }
+    std::int64_t size() const { return size_; }
+
+  private:
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    std::int64_t size_ = 0;
+};
+
+OutputCheck Failed(const QString& reason) {
+    return OutputCheck{false, reason};
+}
+
+// The one image of a page against its page check.
+OutputCheck CheckPageImage(QPDFPageObjectHelper& page, const PageCheck& expected, int number) {
+    QPDFObjectHandle box = page.getMediaBox();
+    if (!box.isRectangle()) {
+        return Failed(QStringLiteral("page %1 has no page box").arg(number));
+    }
+    const QPDFObjectHandle::Rectangle rectangle = box.getArrayAsRectangle();
+    if (!(rectangle.urx > rectangle.llx) || !(rectangle.ury > rectangle.lly)) {
+        return Failed(QStringLiteral("page %1 has an empty page box").arg(number));
+    }
+    const std::map<std::string, QPDFObjectHandle> images = page.getImages();
+    if (images.size() != 1) {
+        return Failed(QStringLiteral("page %1 holds %2 images").arg(number).arg(images.size()));
+    }
+    QPDFObjectHandle image = images.begin()->second;
+    QPDFObjectHandle dictionary = image.getDict();
+    QPDFObjectHandle width = dictionary.getKey("/Width");
+    QPDFObjectHandle height = dictionary.getKey("/Height");
+    if (!width.isInteger() || !height.isInteger() || width.getIntValue() != expected.width ||
+        height.getIntValue() != expected.height) {
+        return Failed(QStringLiteral("page %1's image has the wrong pixel size").arg(number));
+    }
+    HashPipeline hash;
+    bool filtered = false;
+    if (!image.pipeStreamData(&hash, &filtered, 0, qpdf_dl_none, true, false)) {
+        return Failed(QStringLiteral("page %1's image stream cannot be read").arg(number));
+    }
+    if (hash.size() != expected.streamSize || hash.result() != expected.streamSha256) {
+        return Failed(QStringLiteral("page %1's image stream differs from the page (%2 bytes, "
+                                     "expected %3)")
+                          .arg(number)
+                          .arg(hash.size())
+                          .arg(expected.streamSize));
+    }
+    return OutputCheck{true, QString()};
+}
+
+}  // namespace
+
+OutputCheck CheckPdfOutput(const QString& path, const std::vector<PageCheck>& pages) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(path).constData());
+        std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (all.size() != pages.size()) {
+            return Failed(QStringLiteral("the PDF holds %1 pages, expected %2")
+                              .arg(all.size())
+                              .arg(pages.size()));
+        }
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const OutputCheck page = CheckPageImage(all[i], pages[i], static_cast<int>(i) + 1);
+            if (!page.ok) {
+                return page;
+            }
+        }
+        if (pdf.anyWarnings()) {
+            const std::vector<QPDFExc> warnings = pdf.getWarnings();
+            return Failed(QStringLiteral("the PDF parses with warnings: %1")
+                              .arg(warnings.empty() ? QString()
+                                                    : QString::fromStdString(warnings.front().what())));
+        }
+        return OutputCheck{true, QString()};
+    } catch (const std::exception& error) {
+        return Failed(QStringLiteral("the PDF cannot be read: %1").arg(QString::fromStdString(error.what())));
+    }
+}

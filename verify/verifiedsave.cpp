@@ -1,0 +1,204 @@
+#include "verify/verifiedsave.h"
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "convert/jpgpassthruconvertor.h"
+#include "convert/pagefilename.h"
+#include "convert/pdfconvertor.h"
+#include "convert/tiffconvertor.h"
+#include "device/deviceaccess.h"
+#include "device/devicetables.h"
+#include "ostrel/ostrel.h"
+#include "verify/outputcheck.h"
+#include "verify/pagecheck.h"
+#include "device/transfercancel.h"
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+};
+
+VerifiedSaveResult Outcome(VerifiedSaveOutcome outcome, int page, QString reason) {
+    VerifiedSaveResult result;
+    result.outcome = outcome;
+    result.page = page;
+    result.reason = std::move(reason);
+    return result;
+}
+
+bool CancelSeen(const VerifiedSaveRequest& request) {
+    return request.cancelRequested != nullptr && request.cancelRequested->load() != 0;
+}
+
+// The output verification as a before-commit step: the independent reader that suits the
+// convertor's output, against the checks of the pages it must hold. `rejection` keeps the reason
+// of a failed check for the result.
+StagedOutputStep OutputVerification(const IConvertor& convertor,
+                                    const std::vector<PageCheck>& pages, QString& rejection) {
+    enum class Kind { Pdf, Tiff, Jpeg, Unknown } kind = Kind::Unknown;
+    if (dynamic_cast<const IPdfConvertor*>(&convertor) != nullptr) {
+        kind = Kind::Pdf;
+    } else if (dynamic_cast<const CTiffConvertor*>(&convertor) != nullptr) {
+        kind = Kind::Tiff;
+    } else if (dynamic_cast<const CJpgPassthruConvertor*>(&convertor) != nullptr) {
+        kind = Kind::Jpeg;
+    }
+    return [kind, &pages, &rejection](const QString& staged, int outputIndex) -> HRESULT {
+        OutputCheck check;
+        switch (kind) {
+            case Kind::Pdf:
+                check = CheckPdfOutput(staged, pages);
+                break;
+            case Kind::Tiff:
+                check = CheckMultiTiffOutput(staged, pages);
+                break;
+            case Kind::Jpeg:
+                check = outputIndex >= 0 && static_cast<std::size_t>(outputIndex) < pages.size()
+                            ? CheckJpegCopy(staged, pages[static_cast<std::size_t>(outputIndex)])
+                            : OutputCheck{false, QStringLiteral("a JPEG copy without its page")};
+                break;
+            case Kind::Unknown:
+                check = OutputCheck{false, QStringLiteral("no reader for this kind of output")};
+                break;
+        }
+        if (!check.ok) {
+            rejection = check.reason;
+            return convert::kFail;
+        }
+        return convert::kOk;
+    };
+}
+
+// Puts the convertor's own steps back when the save ends, whatever way it ends.
+class StepsRestorer {
+  public:
+    explicit StepsRestorer(IConvertor& convertor)
+        : convertor_(convertor), saved_(std::move(convertor.m_beforeCommit)) {}
+    ~StepsRestorer() { convertor_.m_beforeCommit = std::move(saved_); }
+    StepsRestorer(const StepsRestorer&) = delete;
+    StepsRestorer& operator=(const StepsRestorer&) = delete;
+    const std::vector<StagedOutputStep>& saved() const { return saved_; }
+
+  private:
+    IConvertor& convertor_;
+    std::vector<StagedOutputStep> saved_;
+};
+
+VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
+    IConvertor* convertor = request.convertor;
+    if (convertor == nullptr) {
+        return Outcome(VerifiedSaveOutcome::ConversionFailed, 0, QStringLiteral("no convertor"));
+    }
+    const std::int32_t first = convertor->m_firstPage;
+    const std::int32_t last = convertor->m_lastPage;
+    if (first < 1 || last < first) {
+        return Outcome(VerifiedSaveOutcome::ConversionFailed, 0, QStringLiteral("no page range"));
+    }
+    const DocumentTable& table = DocumentTableFor(request.mfp);
+    if (request.documentIndex < 0 || request.documentIndex >= kDocumentTableSize ||
+        table.entries[request.documentIndex].fileId == 0) {
+        return Outcome(VerifiedSaveOutcome::ConversionFailed, 0, QStringLiteral("no document"));
+    }
+    const DocumentEntry& entry = table.entries[request.documentIndex];
+    const std::uint32_t fileId = entry.fileId;
+    const bool mono = entry.imageFormat == 0;
+
+    // Indexed by page number and zeroed, so a page whose information did not arrive fails its
+    // check instead of getting a made-up size. calloc touches nothing until pages arrive.
+    const std::unique_ptr<PageImageInfo, FreeDeleter> info(static_cast<PageImageInfo*>(
+        std::calloc(static_cast<std::size_t>(last) + 1, sizeof(PageImageInfo))));
+    if (!info) {
+        return Outcome(VerifiedSaveOutcome::ConversionFailed, 0, QStringLiteral("out of memory"));
+    }
+    const PageDownloadFunction download =
+        request.download ? request.download : PageDownloadFunction(DeviceAccess::DownloadPageForSave);
+    const TransferCancelScope cancelScope(request.cancelRequested);
+
+    std::vector<PageCheck> checks;
+    for (std::int32_t page = first; page <= last; ++page) {
+        PageImageInfo& pageInfo = info.get()[page];
+        if (download(request.mfp, request.documentIndex, page, &pageInfo) == 0) {
+            if (CancelSeen(request)) {
+                return Outcome(VerifiedSaveOutcome::Cancelled, page, QStringLiteral("cancelled"));
+            }
+            return Outcome(VerifiedSaveOutcome::DownloadFailed, page,
+                           QStringLiteral("page %1 could not be downloaded").arg(page));
+        }
+        if (CancelSeen(request)) {
+            return Outcome(VerifiedSaveOutcome::Cancelled, page, QStringLiteral("cancelled"));
+        }
+        PageCheck check =
+            CheckPageFile(PageFilePath(convertor->m_workFolder, fileId, page, mono), mono, pageInfo);
+        if (!check.ok()) {
+            return Outcome(VerifiedSaveOutcome::PageRejected, page,
+                           QStringLiteral("page %1: %2").arg(page).arg(check.reason));
+        }
+        checks.push_back(std::move(check));
+        if (request.onPage) {
+            request.onPage(page, last);
+        }
+    }
+    if (CancelSeen(request)) {
+        return Outcome(VerifiedSaveOutcome::Cancelled, last, QStringLiteral("cancelled"));
+    }
+    if (request.onConverting) {
+        request.onConverting();
+    }
+
+    QString rejection;
+    const StepsRestorer restorer(*convertor);
+    const StagedOutputStep verification = OutputVerification(*convertor, checks, rejection);
+    std::vector<StagedOutputStep> steps = restorer.saved();
+    steps.push_back(verification);
+    for (const StagedOutputStep& extra : request.extraSteps) {
+        steps.push_back(extra);
+        steps.push_back(verification);
+    }
+    convertor->m_beforeCommit = std::move(steps);
+    const HRESULT converted = convertor->Convert(info.get(), fileId);
+    if (!rejection.isEmpty()) {
+        return Outcome(VerifiedSaveOutcome::OutputRejected, 0, rejection);
+    }
+    if (converted < 0) {
+        return Outcome(VerifiedSaveOutcome::ConversionFailed, 0,
+                       QStringLiteral("the convertor failed (0x%1)")
+                           .arg(static_cast<std::uint32_t>(converted), 8, 16, QChar(u'0')));
+    }
+    VerifiedSaveResult result = Outcome(VerifiedSaveOutcome::Saved, 0, QString());
+    result.outputs = convertor->m_outputs;
+    return result;
+}
+
+}  // namespace
+
+VerifiedSaveResult RunVerifiedSave(const VerifiedSaveRequest& request) {
+    try {
+        return RunSave(request);
+    } catch (const std::exception& error) {
+        return Outcome(VerifiedSaveOutcome::ConversionFailed, 0, QString::fromUtf8(error.what()));
+    } catch (...) {
+        return Outcome(VerifiedSaveOutcome::ConversionFailed, 0, QStringLiteral("unexpected failure"));
+    }
+}
+
+const char* VerifiedSaveOutcomeName(VerifiedSaveOutcome outcome) {
+    switch (outcome) {
+        case VerifiedSaveOutcome::Saved:
+            return "saved";
+        case VerifiedSaveOutcome::DownloadFailed:
+            return "download failed";
+        case VerifiedSaveOutcome::PageRejected:
+            return "page rejected";
+        case VerifiedSaveOutcome::ConversionFailed:
+            return "conversion failed";
+        case VerifiedSaveOutcome::OutputRejected:
+            return "output rejected";
+        case VerifiedSaveOutcome::Cancelled:
+            return "cancelled";
+    }
+    return "unknown";
+}

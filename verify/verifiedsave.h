@@ -1,0 +1,70 @@
+#pragma once
+// The widget-free core of every save: download each page of the convertor's range, check each as
+// it arrives, convert, and check every output by an independent reader while it is still staged,
+// again after every step that rewrites it, before anything is moved into place. Used by the single
+// save's worker, the batch engine and the command-line client.
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/settings/appsettings.h"
+#include "convert/convertor.h"
+
+struct PageImageInfo;
+
+// Downloads one page of the document at `documentIndex` into the save folder and fills *info;
+// returns 0 on failure, anything else counts as success (the device access layer's contract).
+using PageDownloadFunction =
+    std::function<int(const MFPInfo& mfp, int documentIndex, int page, PageImageInfo* info)>;
+
+struct VerifiedSaveRequest {
+    MFPInfo mfp;
+    int documentIndex = -1;  // in the DocumentTable of mfp's path, as listed
+    // Prepared by the caller (outputs, work folder, range) and still the caller's. Its work
+    // folder must be where `download` puts the page files (the save folder).
+    IConvertor* convertor = nullptr;
+    // Read after every page and handed to the transport, which gives up a transfer in progress
+    // within about a second once it is non-zero (when the transport supports it).
+    const std::atomic<std::int32_t>* cancelRequested = nullptr;
+    // After each page was downloaded and passed its check: (page, last page of the range).
+    std::function<void(int page, int last)> onPage;
+    // Null: DeviceAccess::DownloadPageForSave.
+    PageDownloadFunction download;
+    // Run on each staged output after the verification (a text layer, say); each is followed by
+    // the verification again, so whatever it rewrote must keep every page image byte-identical.
+    std::vector<StagedOutputStep> extraSteps;
+    // Called when the conversion starts (every page arrived and passed, no cancel request).
+    std::function<void()> onConverting;
+};
+
+enum class VerifiedSaveOutcome {
+    Saved,             // every output complete, verified and moved into place
+    DownloadFailed,    // a page did not arrive (page = that page)
+    PageRejected,      // a page arrived but failed its check (page = that page, reason says why)
+    ConversionFailed,  // the convertor failed, or the request was unusable
+    OutputRejected,    // an output failed its check; nothing reached the destination
+    Cancelled,         // the cancel flag was seen; nothing reached the destination
+};
+
+struct VerifiedSaveResult {
+    VerifiedSaveOutcome outcome = VerifiedSaveOutcome::ConversionFailed;
+    int page = 0;        // the page that failed, else 0
+    QString reason;      // one line for a log or a report; empty on Saved
+    QStringList outputs; // on Saved: the files written, in order
+};
+
+// Runs one save. On Saved every output is in place under its final name, each checked before
+// its rename; nothing is flushed to stable storage here (DeleteIfUnchanged does that before a
+// delete). On every other outcome no output of this save is in the destination (a file that was
+// there before keeps its contents); the page files stay in the work folder for the caller to
+// empty. The convertor's m_beforeCommit is used for the duration of the call and restored after.
+// Contacts the device only through `download`. Never throws.
+VerifiedSaveResult RunVerifiedSave(const VerifiedSaveRequest& request);
+
+// "saved", "download failed", ... for logs and reports.
+const char* VerifiedSaveOutcomeName(VerifiedSaveOutcome outcome);
