@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "family/tarvin/transferlimits.h"
+#include "family/tarvin/transferwatch.h"
 
 namespace {
 
@@ -31,8 +32,14 @@ bool isPathCharacter(char c) {
            c == '.' || c == '-' || c == '_' || c == '~';
 }
 
-// What every transfer shares: no proxy, no redirect, no reuse, HTTP only, the time limits.
-CurlHandle newHandle(const std::string& url, bool wholeJobLimit) {
+int onProgress(void* watch, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+               curl_off_t uploaded) {
+    return watchProgress(watch, downloadTotal, downloaded, uploadTotal, uploaded);
+}
+
+// What every transfer shares: no proxy, no redirect, no reuse, HTTP only, the time limits, and
+// the watch that gives it up on a cancel request or below the rate floor.
+CurlHandle newHandle(const std::string& url, bool wholeJobLimit, TransferWatch* watch) {
     CurlHandle handle(curl_easy_init());
     if (!handle) {
         return handle;
@@ -56,6 +63,9 @@ CurlHandle newHandle(const std::string& url, bool wholeJobLimit) {
         curl_easy_setopt(h, CURLOPT_TIMEOUT, limits.jobSeconds);
     }
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Velnor/1.0");
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, watch);
     return handle;
 }
 
@@ -144,9 +154,14 @@ size_t noteHeader(char* data, size_t size, size_t count, void* user) {
 
 // The result of a finished transfer, with a body that came shorter than announced counted as
 // broken.
-ExchangeResult finish(CURL* h, CURLcode code, std::uint64_t received) {
+ExchangeResult finish(CURL* h, CURLcode code, std::uint64_t received, const TransferWatch& watch) {
     ExchangeResult result;
     result.status = statusOf(code);
+    if (watch.cancelled()) {
+        result.status = ExchangeStatus::Cancelled;
+    } else if (watch.tooSlow()) {
+        result.status = ExchangeStatus::TimedOut;
+    }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.httpStatus);
     if (!result.ok()) {
         return result;
@@ -203,7 +218,9 @@ ExchangeResult postXml(const std::string& url, const std::string& body, std::str
     if (url.empty() || !initialiseHttp()) {
         return {ExchangeStatus::BadAddress, 0};
     }
-    CurlHandle handle = newHandle(url, true);
+    // A job answer is small: the whole-job limit bounds it, the rate floor does not apply.
+    TransferWatch watch(0, 1);
+    CurlHandle handle = newHandle(url, true, &watch);
     if (!handle) {
         return {ExchangeStatus::Broken, 0};
     }
@@ -221,7 +238,7 @@ ExchangeResult postXml(const std::string& url, const std::string& body, std::str
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &collector);
     const CURLcode code = curl_easy_perform(h);
-    ExchangeResult result = finish(h, code, response->size());
+    ExchangeResult result = finish(h, code, response->size(), watch);
     if (collector.tooLarge) {
         result.status = ExchangeStatus::TooLarge;
     }
@@ -237,7 +254,9 @@ ExchangeResult downloadTo(const std::string& url, int fd, std::uint64_t maxBytes
     if (url.empty() || !initialiseHttp()) {
         return {ExchangeStatus::BadAddress, 0};
     }
-    CurlHandle handle = newHandle(url, false);
+    const TransferLimits limits = currentTransferLimits();
+    TransferWatch watch(limits.rateFloorBytes, limits.rateWindowSeconds);
+    CurlHandle handle = newHandle(url, false, &watch);
     if (!handle) {
         return {ExchangeStatus::Broken, 0};
     }
@@ -252,7 +271,7 @@ ExchangeResult downloadTo(const std::string& url, int fd, std::uint64_t maxBytes
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &lengthAnnounced);
     const CURLcode code = curl_easy_perform(h);
     *written = sink.written;
-    ExchangeResult result = finish(h, code, sink.written);
+    ExchangeResult result = finish(h, code, sink.written, watch);
     if (sink.fileError) {
         result.status = ExchangeStatus::FileError;
     } else if (sink.tooLarge) {

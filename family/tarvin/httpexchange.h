@@ -11,7 +11,8 @@ enum class ExchangeStatus {
     Ok,
     BadAddress,     // host, port or path unusable; nothing was sent
     ConnectFailed,  // no connection (refused, unreachable, connect time-out)
-    TimedOut,       // the transfer stalled or the job took too long
+    TimedOut,       // the transfer stalled, fell below the rate floor or the job took too long
+    Cancelled,      // the calling thread's cancel flag was set (SetTransferCancelFlag)
     Broken,         // connection reset or body shorter than announced
     HttpStatus,     // an answer other than 200
     TooLarge,       // the body exceeds the bound
@@ -37,6 +38,6 @@ ExchangeResult postXml(const std::string& url, const std::string& body, std::str
                        size_t maxBytes);
 
 // Fetches the URL into the already open file descriptor (at most maxBytes) and reports how
-// many bytes were written. The caller owns the descriptor and decides what to keep.
+// many bytes were written. A download below the rate floor is given up (transferlimits.h). The caller owns the descriptor and decides what to keep.
 ExchangeResult downloadTo(const std::string& url, int fd, std::uint64_t maxBytes,
                           std::uint64_t* written);

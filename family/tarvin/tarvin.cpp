@@ -13,6 +13,7 @@
 #include "family/tarvin/tarvin.h"
 #include "family/tarvin/httpexchange.h"
 #include "family/tarvin/jobdocument.h"
+#include "family/tarvin/transferwatch.h"
 
 #define TARVIN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -262,6 +263,13 @@ int DownloadToFile(Connection* connection, std::uint16_t port, const char* path,
 }
 
 }  // namespace
+
+// Optional export, looked up by name beside GetHTTPXML: every transfer later started on the
+// calling thread is given up within about a second once *flag is non-zero; null clears the
+// thread's flag. The flag must outlive the transfers made while it is set.
+TARVIN_EXPORT void SetTransferCancelFlag(const std::atomic<std::int32_t>* flag) {
+    setThreadCancelFlag(flag);
+}
 
 TARVIN_EXPORT int GetHTTPXML(HttpXmlTable* table, std::uint32_t tableSize) {
     return guarded(0, [&] {

@@ -5,14 +5,14 @@
 
 namespace {
 
-long secondsFromEnvironment(const char* name, long fallback) {
+long valueFromEnvironment(const char* name, long fallback, long low, long high) {
     const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0' || std::strlen(text) > 3) {
+    if (text == nullptr || *text == '\0' || std::strlen(text) > 9) {
         return fallback;
     }
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    return (*end == '\0' && value >= 1 && value <= 600) ? value : fallback;
+    return (*end == '\0' && value >= low && value <= high) ? value : fallback;
 }
 
 }  // namespace
@@ -20,9 +20,13 @@ long secondsFromEnvironment(const char* name, long fallback) {
 TransferLimits currentTransferLimits() {
     TransferLimits limits;
     limits.connectSeconds =
-        secondsFromEnvironment("VELNOR_TRANSPORT_CONNECT_SECONDS", limits.connectSeconds);
+        valueFromEnvironment("VELNOR_TRANSPORT_CONNECT_SECONDS", limits.connectSeconds, 1, 600);
     limits.stallSeconds =
-        secondsFromEnvironment("VELNOR_TRANSPORT_STALL_SECONDS", limits.stallSeconds);
-    limits.jobSeconds = secondsFromEnvironment("VELNOR_TRANSPORT_JOB_SECONDS", limits.jobSeconds);
+        valueFromEnvironment("VELNOR_TRANSPORT_STALL_SECONDS", limits.stallSeconds, 1, 600);
+    limits.jobSeconds = valueFromEnvironment("VELNOR_TRANSPORT_JOB_SECONDS", limits.jobSeconds, 1, 600);
+    limits.rateFloorBytes =
+        valueFromEnvironment("VELNOR_TRANSPORT_RATE_FLOOR", limits.rateFloorBytes, 0, 100000000);
+    limits.rateWindowSeconds = valueFromEnvironment("VELNOR_TRANSPORT_RATE_WINDOW_SECONDS",
+                                                    limits.rateWindowSeconds, 1, 600);
     return limits;
 }

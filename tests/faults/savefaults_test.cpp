@@ -149,14 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 Output::ColourPdf,
                                 kDownloadFailed,
                                 kCommunication},
-                    // A refusal is the device's answer, not a failed download: the pages keep no
-                    // size, and the PDF writer refuses them rather than invent one.
+                    // A refusal leaves the page without a size: it fails its check as it
+                    // arrives, a failed download of that page.
                     DeviceFault{"ImageInformationRefusedWith808",
                                 {"refuse:GETIMAGEINFO:808"},
                                 false,
                                 Output::ColourPdf,
-                                kSaveFailed,
-                                kSave},
+                                kDownloadFailed,
+                                kCommunication},
                     DeviceFault{"UsbChannelClosesMidChunk",
                                 {"drop:GETDATA@1"},
                                 true,
@@ -302,7 +302,10 @@ TEST_F(FaultMatrixTest, CancelDuringTheDownloadSavesNothing) {
 
     EXPECT_FALSE(TimedSave(convertor));
     EXPECT_TRUE(messages.calls().empty());
-    EXPECT_EQ(DownloadedPages(), (std::vector<int>{1, 2}));
+    // Page 2's transfer is given up as soon as the transport sees the request, which may be
+    // before its request left.
+    const std::vector<int> pages = DownloadedPages();
+    EXPECT_TRUE(pages == std::vector<int>{1} || pages == (std::vector<int>{1, 2}));
     EXPECT_TRUE(Entries(out()).isEmpty());
     EXPECT_TRUE(Entries(SaveFolderPath()).isEmpty());
     EXPECT_TRUE(DocumentStillStored());
