@@ -21,14 +21,16 @@ TransferWatch::TransferWatch(long floorBytes, long windowSeconds)
       start_(Clock::now()) {}
 
 bool TransferWatch::onProgress(std::uint64_t received) {
-    if (flag_ != nullptr && flag_->load() != 0) {
+    // A transfer younger than the grace is let finish: a page that arrives at once still arrives
+    // (the job then stops after it); one that takes longer is given up.
+    const Clock::time_point now = Clock::now();
+    if (flag_ != nullptr && flag_->load() != 0 && now - start_ >= kCancelGrace) {
         cancelled_ = true;
         return false;
     }
     if (floorBytes_ == 0) {
         return true;
     }
-    const Clock::time_point now = Clock::now();
     if (samples_.empty() || now - samples_.back().at >= std::chrono::milliseconds(250)) {
         samples_.push_back({now, received});
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Watches one transfer while it runs: gives it up when the calling thread's cancel flag is set
-// (SetTransferCancelFlag) or when a page download falls below the rate floor (transferlimits.h).
-// libcurl calls it at least once a second, also while nothing arrives, so either takes effect
-// within about a second.
+// (SetTransferCancelFlag) and the transfer is older than kCancelGrace, or when a page download
+// falls below the rate floor (transferlimits.h). libcurl calls it at least once a second, also
+// while nothing arrives, so either takes effect within about a second.
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +15,9 @@ const std::atomic<std::int32_t>* threadCancelFlag();
 
 class TransferWatch {
   public:
+    // A transfer this young is let finish after a cancel request.
+    static constexpr std::chrono::milliseconds kCancelGrace{500};
+
     // `floorBytes` a second over `windowSeconds`; a floor of 0 watches the cancel flag only.
     TransferWatch(long floorBytes, long windowSeconds);
 

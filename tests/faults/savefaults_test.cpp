@@ -302,10 +302,7 @@ TEST_F(FaultMatrixTest, CancelDuringTheDownloadSavesNothing) {
 
     EXPECT_FALSE(TimedSave(convertor));
     EXPECT_TRUE(messages.calls().empty());
-    // Page 2's transfer is given up as soon as the transport sees the request, which may be
-    // before its request left.
-    const std::vector<int> pages = DownloadedPages();
-    EXPECT_TRUE(pages == std::vector<int>{1} || pages == (std::vector<int>{1, 2}));
+    EXPECT_EQ(DownloadedPages(), (std::vector<int>{1, 2}));
     EXPECT_TRUE(Entries(out()).isEmpty());
     EXPECT_TRUE(Entries(SaveFolderPath()).isEmpty());
     EXPECT_TRUE(DocumentStillStored());

@@ -11,7 +11,7 @@
 #include "convert/convertor.h"
 #include "device/devicetables.h"
 #include "ostrel/ostrel.h"
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 #include "tests/dialogframe/qtapp.h"
 #include "ui/progress/savejobowner.h"
 #include "ui/progress/saveworker.h"
@@ -85,7 +85,7 @@ TEST_P(SaveWorkerTest, StatesFollowTheJob) {
             owner.RequestCancel();
         }
         if (page == c.failPage ||
-            converttest::WritePage(work.path(), 0x1A2F3, page, false, 32 * page, 24).isEmpty()) {
+            testfiles::WritePage(work.path(), 0x1A2F3, page, false, 32 * page, 24).isEmpty()) {
             return 0;
         }
         if (page == c.refusedPage) {

@@ -11,7 +11,7 @@
 
 #include "app/settings/appsettings.h"
 #include "device/deviceaccess.h"
-#include "tests/device/devicetestlibraries.h"
+#include "tests/support/devicetestlibraries.h"
 #include "tests/support/simulatorprocess.h"
 #include "tests/support/tempfolder.h"
 #include "tools/mfpsim/simulatorstore.h"

@@ -9,7 +9,7 @@
 #include <climits>
 #include <string>
 
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 #include "tools/mfpsim/pagedamage.h"
 #include "tools/pagemaker/pagemaker.h"
 #include "verify/pagecheck.h"
@@ -65,17 +65,17 @@ class PageCheckTest : public testing::TestWithParam<PageCase> {};
 TEST_P(PageCheckTest, FindsWhatTheDeviceSent) {
     const PageCase& c = GetParam();
     QTemporaryDir folder;
-    const QString path = converttest::WritePage(folder.path(), kDocument, 1, c.mono, kWidth, kHeight);
+    const QString path = testfiles::WritePage(folder.path(), kDocument, 1, c.mono, kWidth, kHeight);
     ASSERT_FALSE(path.isEmpty());
-    const QByteArray whole = converttest::ReadAll(path);
+    const QByteArray whole = testfiles::ReadAll(path);
     const std::string damaged = DamagedPage(whole.toStdString(), c.damage);
-    ASSERT_TRUE(converttest::WriteAll(path, QByteArray::fromStdString(damaged)));
+    ASSERT_TRUE(testfiles::WriteAll(path, QByteArray::fromStdString(damaged)));
 
     const PageCheck check = CheckPageFile(path, c.mono, c.info);
     EXPECT_EQ(check.status, c.expected) << PageStatusName(check.status) << ": "
                                         << check.reason.toStdString();
     EXPECT_EQ(check.reason.isEmpty(), c.expected == PageStatus::Ok);
-    EXPECT_EQ(converttest::ReadAll(path), QByteArray::fromStdString(damaged)) << "file changed";
+    EXPECT_EQ(testfiles::ReadAll(path), QByteArray::fromStdString(damaged)) << "file changed";
     if (check.ok()) {
         // The JPEG whole; a page TIFF's strip, from 234 on, as stored and bit-reversed for a PDF.
         const QByteArray data = c.mono ? whole.mid(234) : whole;

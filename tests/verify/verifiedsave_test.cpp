@@ -17,7 +17,7 @@
 #include "convert/pagefilename.h"
 #include "device/devicetables.h"
 #include "ostrel/ostrel.h"
-#include "tests/convert/convertfixture.h"
+#include "tests/support/outputfiles.h"
 #include "tools/mfpsim/pagedamage.h"
 #include "verify/verifiedsave.h"
 
@@ -66,15 +66,15 @@ class VerifiedSaveTest : public testing::TestWithParam<Format> {
 
     // Writes the page file as the device sends it, damaged when asked, and its information.
     int Download(int page, PageImageInfo* info) {
-        const QString path = converttest::WritePage(work_.path(), kDocument, page, GetParam().mono,
+        const QString path = testfiles::WritePage(work_.path(), kDocument, page, GetParam().mono,
                                                     kWidth, kHeight);
         if (path.isEmpty()) {
             return 0;
         }
         const auto damage = damages_.find(page);
         if (damage != damages_.end()) {
-            const std::string bytes = converttest::ReadAll(path).toStdString();
-            converttest::WriteAll(path, QByteArray::fromStdString(DamagedPage(bytes, damage->second)));
+            const std::string bytes = testfiles::ReadAll(path).toStdString();
+            testfiles::WriteAll(path, QByteArray::fromStdString(DamagedPage(bytes, damage->second)));
         }
         *info = PageImageInfo{kWidth, kHeight, 200, 200};
         if (page == cancelAtPage_) {
@@ -83,7 +83,7 @@ class VerifiedSaveTest : public testing::TestWithParam<Format> {
         return 1;
     }
 
-    QStringList Destination() const { return converttest::Entries(out_.path()); }
+    QStringList Destination() const { return testfiles::Entries(out_.path()); }
 
     QTemporaryDir work_;
     QTemporaryDir out_;
@@ -107,9 +107,9 @@ TEST_P(VerifiedSaveTest, WholePagesAreSavedAndPassOtherReaders) {
     EXPECT_EQ(result.outputs, convertor_->m_outputs);
     EXPECT_TRUE(convertor_->m_beforeCommit.empty()) << "the convertor's own steps are restored";
     if (GetParam().type == kConvertorPdf) {
-        EXPECT_EQ(converttest::CheckedPdfPages(result.outputs.value(0)), kPages);
+        EXPECT_EQ(testfiles::CheckedPdfPages(result.outputs.value(0)), kPages);
     } else if (GetParam().type == kConvertorTiff) {
-        EXPECT_EQ(converttest::TiffDirectories(result.outputs.value(0)), kPages);
+        EXPECT_EQ(testfiles::TiffDirectories(result.outputs.value(0)), kPages);
     } else {
         EXPECT_EQ(result.outputs.size(), kPages);
     }
@@ -178,7 +178,7 @@ TEST(VerifiedSavePdf, RewriteKeepingTheImagesPasses) {
     request.convertor = convertor;
     request.download = [&work](const MFPInfo&, int, int page, PageImageInfo* info) {
         *info = PageImageInfo{kWidth, kHeight, 200, 200};
-        return converttest::WritePage(work.path(), kDocument, page, false).isEmpty() ? 0 : 1;
+        return testfiles::WritePage(work.path(), kDocument, page, false).isEmpty() ? 0 : 1;
     };
     int rewrites = 0;
     request.extraSteps.push_back([&rewrites](const QString& staged, int) -> HRESULT {
@@ -197,7 +197,7 @@ TEST(VerifiedSavePdf, RewriteKeepingTheImagesPasses) {
     const VerifiedSaveResult result = RunVerifiedSave(request);
     EXPECT_EQ(result.outcome, VerifiedSaveOutcome::Saved) << result.reason.toStdString();
     EXPECT_EQ(rewrites, 1);
-    EXPECT_EQ(converttest::CheckedPdfPages(out.filePath(QStringLiteral("a.pdf"))), 2);
+    EXPECT_EQ(testfiles::CheckedPdfPages(out.filePath(QStringLiteral("a.pdf"))), 2);
 }
 
 }  // namespace
