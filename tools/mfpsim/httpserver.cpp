@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -48,6 +49,24 @@ void sendUnsized(httplib::Response& res, std::string body, const std::string& co
         }
         return true;
     });
+}
+
+// Announces the whole body and sends it a few bytes at a time, `bytesPerSecond` on average, until
+// it is sent, the client goes away or the simulator stops.
+void sendTrickle(httplib::Response& res, std::string body, const std::string& contentType,
+                 int bytesPerSecond, const std::atomic<bool>& stopping) {
+    auto shared = std::make_shared<std::string>(std::move(body));
+    const int perTick = std::max(1, bytesPerSecond / 10);
+    res.set_content_provider(
+        shared->size(), contentType,
+        [shared, perTick, &stopping](size_t offset, size_t, httplib::DataSink& sink) {
+            if (stopping || offset >= shared->size()) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const size_t size = std::min(static_cast<size_t>(perTick), shared->size() - offset);
+            return sink.write(shared->data() + offset, size);
+        });
 }
 
 // Sends the body as the misbehaviour asks: whole, half, or without its length.
@@ -114,6 +133,10 @@ void HttpServer::routes() {
         }
         res.status = reply.httpStatus;
         if (reply.httpStatus != 200) {
+            return;
+        }
+        if (reply.misbehaviour == MisbehaviourKind::Trickle) {
+            sendTrickle(res, reply.bytes, reply.contentType, reply.trickleBytesPerSecond, stopping_);
             return;
         }
         sendBody(res, reply.bytes, reply.contentType, reply.misbehaviour);

@@ -1,5 +1,7 @@
 #include "tools/mfpsim/jobhandler.h"
 
+#include "tools/mfpsim/pagedamage.h"
+
 #include <pugixml.hpp>
 
 #include <fstream>
@@ -77,6 +79,24 @@ std::string readFile(const std::filesystem::path& path, bool* ok) {
     return bytes;
 }
 
+// The damage a page-body misbehaviour does; None for any other decision.
+PageDamage PageDamageOf(const MisbehaviourDecision& decision) {
+    switch (decision.kind) {
+        case MisbehaviourKind::Html:
+            return PageDamage::HtmlInstead;
+        case MisbehaviourKind::Cut:
+            return PageDamage::CutToThird;
+        case MisbehaviourKind::Empty:
+            return PageDamage::Emptied;
+        case MisbehaviourKind::StripCount:
+            return decision.value < 100 ? PageDamage::StripCountSmall : PageDamage::StripCountLarge;
+        case MisbehaviourKind::Garble:
+            return PageDamage::StripGarbled;
+        default:
+            return PageDamage::None;
+    }
+}
+
 // A body that starts like a response and then breaks off inside an element.
 const char* kMalformedBody =
     "<?xml version=\"1.0\"?><JOB><CODE>600</CODE><FOLDER><FOLDERID>1</FOLDERNAME>";
@@ -117,19 +137,20 @@ JobReply JobHandler::handleJob(const RequestOrigin& origin, const std::string& r
         case MisbehaviourKind::Unsized:
             reply.misbehaviour = decision.kind;
             break;  // answered normally; the channel changes how it is sent
-        case MisbehaviourKind::None:
-            break;
+        default:
+            break;  // answered normally; the answer changes (answer(), below)
     }
     if (!parsed) {
         reply.httpStatus = 400;
         return reply;
     }
-    reply.body = answer(reply.command, requestBody, transfer, &reply.chunk);
+    reply.body = answer(reply.command, requestBody, transfer, &reply.chunk, decision);
     return reply;
 }
 
 std::string JobHandler::answer(const std::string& command, const std::string& requestBody,
-                               PageTransfer* transfer, std::string* chunk) {
+                               PageTransfer* transfer, std::string* chunk,
+                               const MisbehaviourDecision& decision) {
     pugi::xml_document request;
     request.load_buffer(requestBody.data(), requestBody.size());
     const pugi::xml_node storage = request.document_element().child("PARAM").child("STORAGE");
@@ -165,7 +186,9 @@ std::string JobHandler::answer(const std::string& command, const std::string& re
             response.add("FILEID", document.fileId, file);
             response.add("FILENAME", document.fileName, file);
             response.add("TIMESTAMP", document.timestamp, file);
-            response.add("PAGES", document.pages, file);
+            response.add("PAGES",
+                         decision.kind == MisbehaviourKind::Pages ? decision.value : document.pages,
+                         file);
             response.add("IMAGEFORMAT", document.imageFormat, file);
             response.add("ATTRIBUTE", document.attribute, file);
         }
@@ -187,8 +210,16 @@ std::string JobHandler::answer(const std::string& command, const std::string& re
             return codeOnly(kCodeNoFile);
         }
         Response response(kCodeSuccess);
-        response.add("XPIXEL", document->xPixel);
-        response.add("YPIXEL", document->yPixel);
+        if (decision.kind == MisbehaviourKind::XPixel) {
+            response.add("XPIXEL", decision.text);
+        } else {
+            response.add("XPIXEL", document->xPixel);
+        }
+        if (decision.kind == MisbehaviourKind::YPixel) {
+            response.add("YPIXEL", decision.text);
+        } else {
+            response.add("YPIXEL", document->yPixel);
+        }
         response.add("XRESOLUTION", document->xResolution);
         response.add("YRESOLUTION", document->yResolution);
         return response.text();
@@ -208,6 +239,7 @@ std::string JobHandler::answer(const std::string& command, const std::string& re
             transfer->bytes.clear();
             return codeOnly(kCodeNoFile);
         }
+        transfer->bytes = DamagedPage(std::move(transfer->bytes), PageDamageOf(decision));
         transfer->selected = true;
         return codeOnly(kCodeSuccess);
     }
@@ -246,6 +278,10 @@ PageReply JobHandler::handlePageDownload(const std::string& target,
     if (decision.kind == MisbehaviourKind::Drop || decision.kind == MisbehaviourKind::Unsized) {
         reply.misbehaviour = decision.kind;
     }
+    if (decision.kind == MisbehaviourKind::Trickle) {
+        reply.misbehaviour = decision.kind;
+        reply.trickleBytesPerSecond = decision.value > 0 ? decision.value : 1;
+    }
 
     const auto fileIdText = query.find("FileID");
     const auto pageText = query.find("PageNumber");
@@ -271,6 +307,7 @@ PageReply JobHandler::handlePageDownload(const std::string& target,
         reply.httpStatus = 404;
         return reply;
     }
+    reply.bytes = DamagedPage(std::move(reply.bytes), PageDamageOf(decision));
     reply.contentType = document->imageFormat == 0 ? "image/tiff" : "image/jpeg";
     return reply;
 }

@@ -39,8 +39,9 @@ struct PageReply {
     int httpStatus = 200;  // 404 for a missing document or page, 400 for a bad query
     std::string contentType;
     std::string bytes;
-    MisbehaviourKind misbehaviour = MisbehaviourKind::None;  // Stall, Drop or Unsized
+    MisbehaviourKind misbehaviour = MisbehaviourKind::None;  // Stall, Drop, Unsized or Trickle
     int stallSeconds = 0;
+    int trickleBytesPerSecond = 0;
 };
 
 inline constexpr size_t kDataChunkBytes = 65536;
@@ -64,7 +65,8 @@ class JobHandler {
 
   private:
     std::string answer(const std::string& command, const std::string& requestBody,
-                       PageTransfer* transfer, std::string* chunk);
+                       PageTransfer* transfer, std::string* chunk,
+                       const MisbehaviourDecision& decision);
 
     SimulatorStore& store_;
     RequestLog& log_;

@@ -16,6 +16,13 @@ std::optional<int> parseNumber(const std::string& text) {
     return std::atoi(text.c_str());
 }
 
+// An integer text as a device might send it: an optional minus and up to 12 digits.
+bool isIntegerText(const std::string& text) {
+    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > digits && text.size() - digits <= 12 &&
+           text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 }  // namespace
 
 std::optional<MisbehaviourRule> parseMisbehaviourRule(const std::string& text) {
@@ -56,12 +63,37 @@ std::optional<MisbehaviourRule> parseMisbehaviourRule(const std::string& text) {
         rule.kind = MisbehaviourKind::Malformed;
     } else if (kind == "unsized") {
         rule.kind = MisbehaviourKind::Unsized;
+    } else if (kind == "html") {
+        rule.kind = MisbehaviourKind::Html;
+    } else if (kind == "cut") {
+        rule.kind = MisbehaviourKind::Cut;
+    } else if (kind == "empty") {
+        rule.kind = MisbehaviourKind::Empty;
+    } else if (kind == "stripcount") {
+        rule.kind = MisbehaviourKind::StripCount;
+    } else if (kind == "garble") {
+        rule.kind = MisbehaviourKind::Garble;
+    } else if (kind == "trickle") {
+        rule.kind = MisbehaviourKind::Trickle;
+        rule.value = 8;
+    } else if (kind == "xpixel" || kind == "ypixel") {
+        rule.kind = kind == "xpixel" ? MisbehaviourKind::XPixel : MisbehaviourKind::YPixel;
+        if (parts.size() != 3 || !isIntegerText(parts[2])) {
+            return std::nullopt;
+        }
+        rule.target = parts[1];
+        rule.text = parts[2];
+        return rule;
+    } else if (kind == "pages") {
+        rule.kind = MisbehaviourKind::Pages;
     } else {
         return std::nullopt;
     }
     rule.target = parts[1];
-    const bool needsValue =
-        rule.kind == MisbehaviourKind::Refuse || rule.kind == MisbehaviourKind::Status;
+    const bool needsValue = rule.kind == MisbehaviourKind::Refuse ||
+                            rule.kind == MisbehaviourKind::Status ||
+                            rule.kind == MisbehaviourKind::StripCount ||
+                            rule.kind == MisbehaviourKind::Pages;
     if (parts.size() == 3) {
         const auto value = parseNumber(parts[2]);
         if (!value) {
@@ -105,7 +137,7 @@ MisbehaviourDecision Misbehaviour::decide(const std::string& command, bool isPag
         if (active.seen++ < active.rule.skip) {
             return {};
         }
-        return {active.rule.kind, active.rule.value};
+        return {active.rule.kind, active.rule.value, active.rule.text};
     }
     return {};
 }

@@ -11,8 +11,20 @@
 //        malformed  a job answers 200 with a body that is not well-formed XML
 //        unsized    the whole body is sent without announcing its length; the connection is
 //                   closed after it (the body's end cannot be told from a cut)
+//        html       a page download answers 200 with an HTML error text in place of the page
+//        cut        a page download answers 200 with the first third of the page, its length
+//                   announced as such (a whole body that is not a whole page)
+//        empty      a page download answers 200 with an empty body
+//        stripcount a black-and-white page's strip byte count is wrong: <value> below 100 makes
+//                   it half its strip, 100 or more twice its strip
+//        garble     a black-and-white page's strip is zeroed from its middle on
+//        trickle    a page download sends its body at <value> bytes a second (default 8)
+//        xpixel     GETIMAGEINFO answers XPIXEL with the text <value> (any integer text, e.g.
+//                   0, -5, 2147483648)
+//        ypixel     the same for YPIXEL
+//        pages      LIST reports <value> pages for every document (the store keeps its own)
 // target all, scanbox (every job), loadimg (page downloads), or a COMMAND text such as LIST,
-//        DELETE, GETIMAGEINFO, GETFILE, GETDATA
+//        DELETE, GETIMAGEINFO, GETFILE, GETDATA (the page damages apply to GETFILE over USB)
 // skip   the first <skip> matching requests are answered normally
 //
 // The first rule that matches a request decides. Rules come from "--misbehave" on the command
@@ -25,12 +37,30 @@
 #include <string>
 #include <vector>
 
-enum class MisbehaviourKind { None, Refuse, Status, Stall, Drop, Malformed, Unsized };
+enum class MisbehaviourKind {
+    None,
+    Refuse,
+    Status,
+    Stall,
+    Drop,
+    Malformed,
+    Unsized,
+    Html,
+    Cut,
+    Empty,
+    StripCount,
+    Garble,
+    Trickle,
+    XPixel,
+    YPixel,
+    Pages,
+};
 
 struct MisbehaviourRule {
     MisbehaviourKind kind = MisbehaviourKind::None;
     std::string target;
     int value = 0;
+    std::string text;  // xpixel, ypixel: the value as given
     int skip = 0;
 };
 
@@ -41,6 +71,7 @@ std::optional<MisbehaviourRule> parseMisbehaviourRule(const std::string& text);
 struct MisbehaviourDecision {
     MisbehaviourKind kind = MisbehaviourKind::None;
     int value = 0;
+    std::string text;
 };
 
 class Misbehaviour {
