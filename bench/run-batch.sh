@@ -64,6 +64,7 @@ now_ms() { date +%s%N | awk '{printf "%.1f", $1 / 1e6}'; }
 echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 batch_times=()
 curl_times=()
+cli_times=()
 for round in $(seq 1 "$rounds"); do
   rm -rf "$work/out" "$work/curl"; mkdir -p "$work/out" "$work/curl"
   result=$("$bin/batch_bench" "$port" 1 Fifty "$work/out")
@@ -75,10 +76,18 @@ for round in $(seq 1 "$rounds"); do
   end=$(now_ms)
   curl_times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.1f", b - a}')")
   [ "$(ls "$work/curl" | wc -l)" = 200 ] || { echo "curl did not fetch 200 pages"; exit 1; }
+  # The same box through velnor-cli collect: a whole process, timed from outside.
+  rm -rf "$work/cli"; mkdir -p "$work/cli"
+  start=$(now_ms)
+  "$bin/velnor-cli" collect Fifty --to "$work/cli" --mfp "127.0.0.1:$port" --quiet
+  end=$(now_ms)
+  cli_times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.1f", b - a}')")
+  [ "$(ls "$work/cli" | wc -l)" = 50 ] || { echo "velnor-cli did not save 50 documents"; exit 1; }
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 batch=$(median "${batch_times[@]}")
 curl=$(median "${curl_times[@]}")
+cli=$(median "${cli_times[@]}")
 
 peak() {  # peak <box index> <name>
   rm -rf "$work/out"; mkdir -p "$work/out"
@@ -86,6 +95,14 @@ peak() {  # peak <box index> <name>
 }
 peak10=$(peak 2 Ten)
 peak200=$(peak 3 TwoHundred)
+cli_peak() {  # cli_peak <box name>: velnor-cli collect's maximum resident size
+  rm -rf "$work/cli"; mkdir -p "$work/cli"
+  /usr/bin/time -f '%M' -o "$work/cli.rss" \
+    "$bin/velnor-cli" collect "$1" --to "$work/cli" --mfp "127.0.0.1:$port" --quiet
+  cat "$work/cli.rss"
+}
+cli_peak10=$(cli_peak Ten)
+cli_peak200=$(cli_peak TwoHundred)
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 page_kib=$(du -k "$work/pages/page-1.jpg" | cut -f1)
 
@@ -94,12 +111,16 @@ echo "| Run | Time (ms, median of $rounds) |"
 echo "|---|---:|"
 echo "| batch, 50 documents x 4 pages to PDF | $batch |"
 echo "| curl, the same 200 pages one after the other | $curl |"
+echo "| velnor-cli collect, the same box, whole process | $cli |"
 awk -v b="$batch" -v c="$curl" 'BEGIN {printf "| batch / curl | %.2f |\n", b / c}'
+awk -v b="$cli" -v c="$curl" 'BEGIN {printf "| velnor-cli / curl | %.2f |\n", b / c}'
 echo
 echo "| Batch | Peak memory (KiB) |"
 echo "|---|---:|"
 echo "| 10 documents | $peak10 |"
 echo "| 200 documents | $peak200 |"
 awk -v a="$peak10" -v b="$peak200" 'BEGIN {printf "| difference | %d |\n", b - a}'
+echo "| velnor-cli collect, 10 documents | $cli_peak10 |"
+echo "| velnor-cli collect, 200 documents | $cli_peak200 |"
 echo
 echo "Page files of about $page_kib KiB each."
