@@ -11,8 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-CommandEnd CheckDeleteConfirmation(const Session& session);
-
 namespace {
 
 CommandEnd CheckChoice(const Invocation& invocation, const QString& option,

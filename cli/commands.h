@@ -18,3 +18,6 @@ CommandEnd RunSave(Session& session, const Output& output);
 // destination, the confirmation of delete), so a bad argument sends nothing. kExitUsage with
 // a message naming what is wrong.
 CommandEnd CheckCommandArguments(const Session& session);
+
+// delete's part of the checks: off a terminal it needs --yes.
+CommandEnd CheckDeleteConfirmation(const Session& session);

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -22,19 +26,35 @@ void PrintText(std::FILE* stream, const QString& text) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
 }
 
+// Removes the page folders that runs which no longer exist left behind (a run killed outright
+// cannot remove its own): "velnor-cli-<process id>-XXXXXX" whose process is gone.
+void RemoveAbandonedSaveFolders(const QString& work) {
+    const QDir folder(work);
+    for (const QString& name :
+         folder.entryList({u"velnor-cli-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        bool isNumber = false;
+        const qint64 pid = name.section(u'-', 2, 2).toLongLong(&isNumber);
+        if (isNumber && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            QDir(folder.filePath(name)).removeRecursively();
+        }
+    }
+}
+
 // The page files of a save go into a folder of this run's own under the program's work folder
-// (the system's temporary folder when that cannot be written): Velnor empties its own save
-// folder around every save, and two runs of velnor-cli may overlap.
+// (the system's temporary folder when that cannot be written), readable by the user only:
+// Velnor empties its own save folder around every save, and two runs of velnor-cli may overlap.
 std::unique_ptr<QTemporaryDir> PrivateSaveFolder(const QString& programFolder) {
     const QString work = programFolder + u"/work"_s;
+    const QString name = u"/velnor-cli-"_s + QString::number(::getpid()) + u"-XXXXXX"_s;
     if (QDir().mkpath(work)) {
-        auto folder = std::make_unique<QTemporaryDir>(work + u"/velnor-cli-XXXXXX"_s);
+        RemoveAbandonedSaveFolders(work);
+        auto folder = std::make_unique<QTemporaryDir>(work + name);
         if (folder->isValid()) {
             return folder;
         }
     }
     auto folder =
-        std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/velnor-cli-XXXXXX"_s);
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + name);
     return folder->isValid() ? std::move(folder) : nullptr;
 }
 

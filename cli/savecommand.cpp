@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <atomic>
 #include <csignal>
 
 #include "cli/boxaccess.h"
@@ -24,8 +25,10 @@ namespace {
 // file under an output name and deleting nothing it has not saved.
 std::atomic<std::int32_t> g_cancel{0};
 
-extern "C" void RequestCancel(int) {
+// A second signal ends the program at once, as it would without the handler.
+extern "C" void RequestCancel(int signalNumber) {
     g_cancel.store(1);
+    std::signal(signalNumber, SIG_DFL);
 }
 
 QString ResultName(DocumentResult::Kind kind) {

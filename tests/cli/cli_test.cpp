@@ -350,6 +350,10 @@ TEST_F(CliTest, RunsWhileVelnorHoldsItsLockWithoutTouchingItsWorkFolder) {
     const fs::path velnorPage = folder_.path() / "work" / "save" / "0001A001_1.jpg";
     fs::create_directories(velnorPage.parent_path());
     std::ofstream(velnorPage) << "a page of Velnor's own save";
+    // What a run killed outright left behind (no process has id 0x7FFFFFF0).
+    const fs::path abandoned = folder_.path() / "work" / "velnor-cli-2147483632-AbCdEf";
+    fs::create_directories(abandoned);
+    std::ofstream(abandoned / "0001A001_1.jpg") << "left behind";
 
     const CliResult result = run({"save", "Scans", "0001", "--to", out_.path().string()},
                                  {{"XDG_RUNTIME_DIR", runtime.path().string()}});
