@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QRadioButton>
 #include <QVariant>
 
 #include <cmath>
@@ -12,6 +14,8 @@ namespace {
 
 // Marks a control already connected to the command table, so it is never connected twice.
 constexpr char kRoutedProperty[] = "velnorRouted";
+// Set on a check box or radio button while the program itself changes its state.
+constexpr char kQuietProperty[] = "velnorQuietCheck";
 
 // a * b / c rounded half away from zero, as dialog-unit conversion rounds.
 int scaleRounded(int a, int b, int c) {
@@ -114,7 +118,18 @@ void DialogFrame::routeCommand(QObject* control) {
     if (id <= 0) {
         return;
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+        // Every change of state runs the command once, whatever made it: a click, the keyboard,
+        // or an assistive technology's toggle action (which toggles without a click). A radio
+        // button runs it when it becomes checked, not when a neighbour takes the check away.
+        auto* button = static_cast<QAbstractButton*>(control);
+        const bool radio = qobject_cast<QRadioButton*>(control) != nullptr;
+        connect(button, &QAbstractButton::toggled, this, [this, id, button, radio](bool checked) {
+            if (!button->property(kQuietProperty).toBool() && (checked || !radio)) {
+                runCommand(id);
+            }
+        });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         connect(button, &QAbstractButton::clicked, this, [this, id] { runCommand(id); });
     } else if (auto* action = qobject_cast<QAction*>(control)) {
         connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
@@ -122,6 +137,18 @@ void DialogFrame::routeCommand(QObject* control) {
         return;
     }
     control->setProperty(kRoutedProperty, true);
+}
+
+void DialogFrame::setCheckedQuietly(QAbstractButton* button, bool checked) {
+    if (button == nullptr) {
+        return;
+    }
+    const bool wasQuiet = button->property(kQuietProperty).toBool();
+    button->setProperty(kQuietProperty, true);
+    // Checking a radio button of an exclusive group unchecks its neighbour: that one only ever
+    // runs its command on becoming checked, so it needs no mark.
+    button->setChecked(checked);
+    button->setProperty(kQuietProperty, wasQuiet);
 }
 
 void DialogFrame::initializeOnOpening() {

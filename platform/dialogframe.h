@@ -13,6 +13,7 @@
 
 #include "platform/dialogresult.h"
 
+class QAbstractButton;
 class QAction;
 
 // DialogFrame is the base of every dialog of the program.
@@ -24,8 +25,10 @@ class QAction;
 //   its height.
 // - Commands: one table from control or command id to handler, filled with onCommand() in one
 //   place (usually the constructor) and connected when the dialog is first shown: buttons'
-//   clicked() and actions' triggered() run the handler of their id. Ids IDOK and IDCANCEL
-//   default to onOK() and onCancel().
+//   clicked() and actions' triggered() run the handler of their id. A check box or radio button
+//   runs it once on every change of its state (a radio button on becoming checked), by mouse,
+//   keyboard or an assistive technology; the program changes them with setCheckedQuietly(),
+//   which runs nothing. Ids IDOK and IDCANCEL default to onOK() and onCancel().
 // - onInitDialog() runs each time the dialog opens, before it becomes visible: on its first
 //   exec(), show() or open(), and again on the first one after it was ended (a dialog object run
 //   modally twice is initialized twice; hiding and showing a modeless one is not an opening).
@@ -104,11 +107,16 @@ class DialogFrame : public QDialog {
     // is registered (IDOK and IDCANCEL always have one).
     bool runCommand(int id);
 
-    // Routes `button` (a QAbstractButton: clicked) or action (a QAction: triggered) to the
-    // command table by its id name. Controls that exist when the dialog is first shown are
-    // routed then; call this for buttons or actions created later (pop-up menus). A control is
-    // routed once however often this is called; one without a numeric name is left alone.
+    // Routes `button` (a QAbstractButton: clicked, or toggled for a check box or radio button)
+    // or action (a QAction: triggered) to the command table by its id name. Controls that exist
+    // when the dialog is first shown are routed then; call this for buttons or actions created
+    // later (pop-up menus). A control is routed once however often this is called; one without a
+    // numeric name is left alone.
     void routeCommand(QObject* control);
+
+    // Checks or clears a check box or radio button as the program's own change (writing the
+    // fields): its command does not run.
+    static void setCheckedQuietly(QAbstractButton* button, bool checked);
 
     // Ends the dialog: hides it and makes exec() return `result`. May be called from
     // onInitDialog(), in which case the dialog is not shown. The next opening initializes the

@@ -193,14 +193,14 @@ void CBasicSettingDlg::writeFields() {
     for (auto [group, value] : {std::pair{colorGroup_, colorFormat_},
                                 std::pair{monoGroup_, monoFormat_}, std::pair{modeGroup_, mode_}}) {
         if (QRadioButton* button = CheckedButton(group, value)) {
-            button->setChecked(true);
+            setCheckedQuietly(button, true);
         } else if (QAbstractButton* checked = group->checkedButton()) {
             group->setExclusive(false);
-            checked->setChecked(false);
+            setCheckedQuietly(checked, false);
             group->setExclusive(true);
         }
     }
-    deleteAfterSave_->setChecked(deleteFlag_ != 0);
+    setCheckedQuietly(deleteAfterSave_, deleteFlag_ != 0);
 }
 
 void CBasicSettingDlg::onBrowse() {

@@ -417,12 +417,12 @@ void CMainDlg::readFields() {
 void CMainDlg::writeFields() {
     pageEdit_->setText(QString::number(static_cast<unsigned>(currentPage_)));
     if (QAbstractButton* button = rangeGroup_->button(pageRange_)) {
-        button->setChecked(true);
+        setCheckedQuietly(button, true);
     }
     fromEdit_->setText(fromText_);
     toEdit_->setText(toText_);
-    previewCheck_->setChecked(previewOn_ != 0);
-    deleteCheck_->setChecked(deleteAfterSave_ != 0);
+    setCheckedQuietly(previewCheck_, previewOn_ != 0);
+    setCheckedQuietly(deleteCheck_, deleteAfterSave_ != 0);
     pageCountLabel_->setText(pageCountText_);
     control<QLabel>(IdSimpleDeviceName)->setText(simpleDeviceText_);
     control<QLabel>(IdSimpleBoxName)->setText(simpleBoxText_);

@@ -205,8 +205,10 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     QTreeWidgetItem* SelectedTreeItem() const;
     std::uint32_t TreeKeyOf(QTreeWidgetItem* item) const;
     QString ColourText(std::int32_t format) const;
+    // Texts 2203-2206 and 2208 of a document; `newest` for the document a simple refresh
+    // picks, whose colour text reads "Color" for any flag other than 0.
     void SetSimpleDocumentTexts(const QString& fileName, const QString& date, const QString& pages,
-                                std::int32_t colourFlag);
+                                std::int32_t colourFlag, bool newest);
     void ClearSimpleDocumentTexts();
     QString DeviceKey() const;
 

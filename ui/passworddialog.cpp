@@ -66,7 +66,7 @@ void CPasswordDlg::readFields() {
 
 void CPasswordDlg::writeFields() {
     passwordEdit_->setText(passwordText_);
-    saveCheck_->setChecked(saveFlag_ != 0);
+    setCheckedQuietly(saveCheck_, saveFlag_ != 0);
 }
 
 void CPasswordDlg::onAccept() {

@@ -14,7 +14,8 @@ void CMainDlg::ClearSimpleDocumentTexts() {
 }
 
 void CMainDlg::SetSimpleDocumentTexts(const QString& fileName, const QString& date,
-                                      const QString& pages, std::int32_t colourFlag) {
+                                      const QString& pages, std::int32_t colourFlag,
+                                      bool newest) {
     simpleFileNumberText_ = fileName;
     simpleDateText_ = date;
     simplePagesText_ = pages;
@@ -26,6 +27,10 @@ void CMainDlg::SetSimpleDocumentTexts(const QString& fileName, const QString& da
         simpleColourText_ = LabelText(8002);
         simpleFormatText_ =
             settings_.ColorFormat != 0 ? QStringLiteral("JPEG") : QStringLiteral("PDF");
+    } else if (newest) {
+        // The newest document of another image format reads "Color"; its file format text
+        // stays as it was.
+        simpleColourText_ = LabelText(8002);
     }
 }
 
@@ -47,12 +52,14 @@ void CMainDlg::ShowNewestDocument(bool relist) {
         DeviceAccess::CurrentBoxNames(device_, simpleBoxNames_);
     }
 
-    simpleDeviceText_ = settings_.machineName;
+    QString deviceText = settings_.machineName;
     if (device_.isUSB == 0 && settings_.machineName.isEmpty()) {
-        simpleDeviceText_ = device_.IPv4Address;
+        deviceText = device_.IPv4Address;
     }
     const int boxIndex = settings_.boxIndex;
-    simpleBoxText_ = DeviceAccess::BoxName(device_, boxIndex);
+    const QString boxText = DeviceAccess::BoxName(device_, boxIndex);
+    simpleDeviceText_ = deviceText;
+    simpleBoxText_ = boxText;
     simpleFolderText_ = settings_.folderPath;
 
     // A configured box that the device no longer has (or the root) shows no document: there is
@@ -78,6 +85,10 @@ void CMainDlg::ShowNewestDocument(bool relist) {
         }
         std::int32_t code = 0;
         if (DeviceAccess::ListDocuments(device_, 0, boxIndex, password_.password, &code) != 0) {
+            // A refused password before this round emptied the names: show them again.
+            simpleDeviceText_ = deviceText;
+            simpleBoxText_ = boxText;
+            simpleFolderText_ = settings_.folderPath;
             // Pick the newest document: the lists sorted oldest first, the table in step.
             simpleFileNames_.clear();
             simpleTimestamps_.clear();
@@ -99,7 +110,8 @@ void CMainDlg::ShowNewestDocument(bool relist) {
                 ClearSimpleDocumentTexts();
             } else {
                 SetSimpleDocumentTexts(simpleDocument_.fileName, simpleDocument_.date,
-                                       simpleDocument_.pageCount, simpleDocument_.colourFlag);
+                                       simpleDocument_.pageCount, simpleDocument_.colourFlag,
+                                       true);
                 savedCount = 0;
             }
             writeFields();
@@ -121,7 +133,7 @@ void CMainDlg::ShowDocumentAt(int position) {
     } else {
         SetSimpleDocumentTexts(simpleFileNames_[position], simpleTimestamps_.value(position),
                                simplePageCounts_.value(position),
-                               ColourFlags[static_cast<std::size_t>(position)]);
+                               ColourFlags[static_cast<std::size_t>(position)], false);
     }
     writeFields();
 }

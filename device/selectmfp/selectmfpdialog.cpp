@@ -15,6 +15,7 @@
 #include "device/deviceaccess.h"
 #include "device/selectmfp/dottedquad.h"
 #include "device/selectmfp/mfpsearch.h"
+#include "device/selectmfp/paintedwait.h"
 #include "device/usb/usbpath.h"
 #include "platform/hostresolve.h"
 #include "platform/messagebox.h"
@@ -179,8 +180,8 @@ void CSelectMfpDlg::readFields() {
 void CSelectMfpDlg::writeFields() {
     control<QLineEdit>(IDC_HTTP_PORT)->setText(httpPortText_);
     control<QLineEdit>(IDC_SEARCH_PORT)->setText(searchPortText_);
-    control<QCheckBox>(IDC_HOST_MODE)->setChecked(hostMode_ != 0);
-    control<QCheckBox>(IDC_DO_NOT_SHOW)->setChecked(doNotShow_ != 0);
+    setCheckedQuietly(control<QCheckBox>(IDC_HOST_MODE), hostMode_ != 0);
+    setCheckedQuietly(control<QCheckBox>(IDC_DO_NOT_SHOW), doNotShow_ != 0);
     control<QLineEdit>(IDC_HOST)->setText(hostText_);
 }
 
@@ -247,7 +248,15 @@ bool CSelectMfpDlg::connectTest(bool& emptyKey) {
         return false;
     }
     QStringList names;
-    return DeviceAccess::ListBoxes(mfp_, names) == 1;
+    if (!runningHidden_) {
+        return DeviceAccess::ListBoxes(mfp_, names) == 1;
+    }
+    // Behind the waiting window of start-up: the window stays painted while the device answers.
+    bool listed = false;
+    RunWhileWindowsPaint([this, &names, &listed] {
+        listed = DeviceAccess::ListBoxes(mfp_, names) == 1;
+    });
+    return listed;
 }
 
 void CSelectMfpDlg::onConfirm() {

@@ -1,5 +1,7 @@
 // The preview pane: layout rule, download and decoding of the page on show, page stepping, the
 // page edit and the preview check box, against the simulator with real page images.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +95,22 @@ TEST_F(PreviewTest, ColourPageIsDecodedWithItsOwnPixels) {
         }
     }
     EXPECT_LT(difference / (source.width * source.height * 3.0), 8.0);
+}
+
+// A screen reader's Toggle action on the Preview check box shows the page, as a click does, and
+// toggling it off again clears it.
+TEST_F(PreviewTest, AnAssistiveToolsToggleShowsAndClearsThePage) {
+    OpenOnRealBox();
+    ASSERT_TRUE(SelectDocument(realbox::kColourIndex));
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(window().control(CMainDlg::IdPreviewCheck));
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(DownloadedPages(), std::vector<int>{1});
+    EXPECT_EQ(Image().size(), QSize(ColourPages()[0].width, ColourPages()[0].height));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(Image().isNull());
+    EXPECT_EQ(DownloadedPages(), std::vector<int>{1});
 }
 
 TEST_F(PreviewTest, MonoPageKeepsItsPaletteAndIsLaidOutByTheRule) {

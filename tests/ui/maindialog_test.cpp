@@ -1,5 +1,7 @@
 // The advanced mode of the main window against the simulator: box tree, document list,
 // password rules, mode switching and the window size.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -361,4 +363,18 @@ TEST_F(UiTest, EnterRunsSaveInEitherModeButNotInThePageEdit) {
     QTest::keyClick(&dlg, Qt::Key_Return);
     EXPECT_EQ(simpleSaves, 1);
     EXPECT_EQ(advancedSaves, 1);
+}
+
+// What a screen reader's Toggle action does to the Pages radio button runs its command as a
+// click does: the page edits open at page 1.
+TEST_F(UiTest, AnAssistiveToolsToggleOfPagesOpensThePageEdits) {
+    CMainDlg& dlg = OpenWindow();
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(dlg.control(CMainDlg::IdRangePages));
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    for (int id : {CMainDlg::IdFromPage, CMainDlg::IdToPage}) {
+        EXPECT_TRUE(dlg.control(id)->isEnabled()) << id;
+        EXPECT_EQ(dlg.control<QLineEdit>(id)->text(), "1") << id;
+    }
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "tests/ui/uitestenv.h"
+#include "tools/mfpsim/simulatorstore.h"
 #include "ui/passworddialog.h"
 
 // Reaches the state of the simple view the save commands work with.
@@ -116,6 +117,28 @@ TEST_F(UiTest, SimpleModeAsksAgainAfterARefusedPasswordUntilTheBoxOpens) {
     EXPECT_EQ(messages_->calls()[0].text, "Unable to connect to the scanner.");
     EXPECT_EQ(DocumentTexts(dlg),
               QStringList({"0201", "2013/05/05 05:05:05", "3", "Color", "PDF"}));
+    // The refusal emptied the names; the listing that succeeded shows them again.
+    EXPECT_EQ(Text(dlg, CMainDlg::IdSimpleBoxName), "Locked");
+    EXPECT_EQ(Text(dlg, CMainDlg::IdSimpleDeviceName), "Test MFP");
+}
+
+// The newest document of an image format other than 0 and 1 reads "Color"; the file format
+// text, named only for B/W and colour, stays empty.
+TEST_F(UiTest, SimpleModeNewestDocumentOfAnotherFormatReadsColor) {
+    settings.SimpleMode = 1;
+    for (int format : {2, 7, -1}) {
+        SCOPED_TRACE(format);
+        StoredDocument newest;
+        newest.fileId = 0x1FF;
+        newest.folderId = teststore::kScansBox;
+        newest.fileName = "0199";
+        newest.timestamp = "2014/06/01 12:00:00";
+        newest.imageFormat = format;
+        ASSERT_TRUE(SimulatorStore(store_->path()).addDocument(newest, {"page"}));
+        CMainDlg& dlg = OpenWindow();
+        EXPECT_EQ(DocumentTexts(dlg),
+                  QStringList({"0199", "2014/06/01 12:00:00", "1", "Color", ""}));
+    }
 }
 
 TEST_F(UiTest, SimpleModeCancelledPasswordShowsEmptyFields) {
