@@ -116,6 +116,18 @@ std::optional<BatchResult> BatchRun::refusal() {
     if (workFolder_.isEmpty() || !QFileInfo(workFolder_).isDir()) {
         return refuse(QStringLiteral("The work folder for downloaded pages is missing"));
     }
+    // The work folder is emptied around every document: outputs there would not survive.
+    const QString work = QFileInfo(workFolder_).canonicalFilePath();
+    if (destination_ == work || destination_.startsWith(work + u'/')) {
+        return refuse(QStringLiteral("The folder %1 is Velnor's work folder, which is emptied "
+                                     "around every save")
+                          .arg(request_.destination));
+    }
+    const BoxTable& boxes = BoxTableFor(request_.mfp);
+    if (request_.boxIndex < 1 || request_.boxIndex >= std::min(boxes.count, kBoxTableSize)) {
+        return refuse(QStringLiteral("The box %1 is not among the MFP's listed boxes")
+                          .arg(request_.boxName));
+    }
     switch (journal_.open(destination_)) {
     case BatchJournal::Status::Ok:
         journalUsable_ = true;

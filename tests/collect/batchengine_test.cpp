@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/folders/workfolders.h"
 #include "collect/journal.h"
 #include "tests/collect/batchfixture.h"
 #include "tests/support/outputfiles.h"
@@ -238,6 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                         journal.write("\x00\x01garbage", 9);
                     },
                     "nothing is deleted"},
+        RefusalCase{"WorkFolder",
+                    [](BatchRequest& r, const QString&) {
+                        r.destination = QString::fromStdU16String(SaveFolder());
+                    },
+                    "work folder"},
+        RefusalCase{"UnlistedBox", [](BatchRequest& r, const QString&) { r.boxIndex = 40; },
+                    "not among"},
         RefusalCase{"BadRange",
                     [](BatchRequest& r, const QString&) {
                         r.firstPage = 3;
