@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 
@@ -195,7 +196,10 @@ CommandEnd RunSave(Session& session, const Output& output) {
                                      QString::number(result.documents.size()) +
                                      u" documents failed"_s};
     }
-    if (result.documents.empty() && collect) {
+    const bool nothingNew = std::none_of(
+        result.documents.begin(), result.documents.end(),
+        [](const DocumentResult& each) { return each.kind != DocumentResult::AlreadySaved; });
+    if (collect && nothingNew) {
         output.note(u"Nothing new to save in the box \""_s + box.name + u"\"."_s);
     }
     return {};
