@@ -10,8 +10,6 @@
 
 #include "app/folders/workfolders.h"
 #include "collect/batchsteps.h"
-#include "collect/documentsave.h"
-#include "collect/filedigest.h"
 #include "collect/journal.h"
 #include "collect/outputnames.h"
 #include "convert/convertor.h"
@@ -19,8 +17,10 @@
 #include "convert/jpgpassthruconvertor.h"
 #include "device/deviceaccess.h"
 #include "platform/devicedate.h"
-#include "platform/durablefiles.h"
 #include "platform/textconv.h"
+#include "verify/deleteifunchanged.h"
+#include "verify/filehash.h"
+#include "verify/verifiedsave.h"
 
 namespace {
 
@@ -63,7 +63,6 @@ class BatchRun {
     Next saveDocument(const DocumentEntry& entry, int k, const JournalEntry* pending,
                       DocumentResult& doc);
     Next deleteDocument(const DocumentEntry& entry, DocumentResult& doc);
-    bool makeDurable(DocumentResult& doc);
     bool filesUnchanged(const JournalEntry& entry, DocumentResult& doc) const;
     bool deviceAnswers();
     int currentIndex(std::uint32_t fileId);
@@ -234,11 +233,13 @@ bool BatchRun::filesUnchanged(const JournalEntry& entry, DocumentResult& doc) co
     std::vector<DocumentResult::File> files;
     for (const JournalFile& file : entry.files) {
         const QString path = QDir(destination_).filePath(file.name);
-        const FileDigest digest = DigestFile(path);
-        if (!digest.ok || digest.size != file.size || digest.sha256 != file.sha256) {
+        qint64 size = 0;
+        QByteArray sha256;
+        if (!QFileInfo(path).isFile() || !HashWholeFile(path, &size, &sha256) ||
+            size != file.size || sha256 != file.sha256) {
             return false;
         }
-        files.push_back({path, digest.size, digest.sha256});
+        files.push_back({path, size, sha256});
     }
     doc.files = std::move(files);
     return true;
@@ -250,9 +251,8 @@ Next BatchRun::processDocument(const DocumentEntry& entry, int k, DocumentResult
         filesUnchanged(*known, doc)) {
         doc.kind = DocumentResult::AlreadySaved;
         // Saved by an earlier run that ended before it could delete: the files were just
-        // verified, so the box's copy may go now, once they are durable.
-        return request_.deleteAfterSave && makeDurable(doc) ? deleteDocument(entry, doc)
-                                                             : Next::Continue;
+        // checked against the record, so the box's copy may go now.
+        return request_.deleteAfterSave ? deleteDocument(entry, doc) : Next::Continue;
     }
     const JournalEntry* pending =
         known != nullptr && known->state == JournalEntry::Saving ? known : nullptr;
@@ -319,7 +319,7 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
         doc.reason = QStringLiteral("The document is no longer in the box");
         return deviceAnswers() ? Next::Continue : Next::DeviceLost;
     }
-    DocumentSaveRequest save;
+    VerifiedSaveRequest save;
     save.mfp = request_.mfp;
     save.documentIndex = index;
     save.convertor = convertor;
@@ -330,22 +330,23 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
         }
     };
     save.extraSteps = request_.extraSteps;
+    save.onConverting = [fileId = entry.fileId] { BatchStep("converting", fileId); };
     ClearFolder(workFolder_.toStdU16String());
-    BatchStep("converting", entry.fileId);
-    const DocumentSaveResult saved = SaveDocumentPages(save);
+    const VerifiedSaveResult saved = RunVerifiedSave(save);
     ClearFolder(workFolder_.toStdU16String());
 
-    if (saved.outcome != DocumentSaveOutcome::Saved) {
+    if (saved.outcome != VerifiedSaveOutcome::Saved) {
         doc.reason = saved.reason;
         // Outputs already moved into place belong to this unfinished save (their names were
         // free or its own): a partial document never stays in the folder.
         for (const QString& output : convertor->m_outputs) {
             QFile::remove(output);
         }
-        if (saved.outcome == DocumentSaveOutcome::Cancelled) {
+        if (saved.outcome == VerifiedSaveOutcome::Cancelled) {
+            doc.reason = QStringLiteral("Cancelled");
             return Next::Cancelled;
         }
-        if (saved.outcome == DocumentSaveOutcome::DownloadFailed && !deviceAnswers()) {
+        if (saved.outcome == VerifiedSaveOutcome::DownloadFailed && !deviceAnswers()) {
             return Next::DeviceLost;
         }
         return Next::Continue;
@@ -354,13 +355,14 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
 
     std::vector<JournalFile> recorded;
     for (const QString& output : saved.outputs) {
-        const FileDigest digest = DigestFile(output);
-        if (!digest.ok) {
+        qint64 size = 0;
+        QByteArray sha256;
+        if (!HashWholeFile(output, &size, &sha256)) {
             doc.reason = QStringLiteral("%1 cannot be read back").arg(output);
             return Next::Continue;
         }
-        recorded.push_back({QFileInfo(output).fileName(), digest.size, digest.sha256});
-        doc.files.push_back({output, digest.size, digest.sha256});
+        recorded.push_back({QFileInfo(output).fileName(), size, sha256});
+        doc.files.push_back({output, size, sha256});
     }
     doc.kind = DocumentResult::Saved;
     if (journalUsable_ && !journal_.recordSaved(key, recorded)) {
@@ -374,32 +376,21 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
     if (!request_.deleteAfterSave) {
         return Next::Continue;
     }
-    return makeDurable(doc) ? deleteDocument(entry, doc) : Next::Continue;
-}
-
-bool BatchRun::makeDurable(DocumentResult& doc) {
-    // The outputs, the journal that records them and the folder holding both reach stable
-    // storage before the box's copy may go.
-    QStringList paths;
-    for (const DocumentResult::File& file : doc.files) {
-        paths.append(file.path);
-    }
-    paths.append(journal_.path());
-    if (const FlushResult flushed = FlushToStableStorage(paths); !flushed.ok()) {
-        doc.deleteFailed = true;
-        doc.reason = QStringLiteral("%1 could not be flushed to disk; the document is kept in the box")
-                         .arg(flushed.path);
-        return false;
-    }
-    BatchStep("flushed", doc.fileId);
-    return true;
+    return deleteDocument(entry, doc);
 }
 
 Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
+    // The outputs, the journal that records them and the folder holding both reach stable
+    // storage before the box's copy may go; DeleteIfUnchanged flushes them first.
+    QStringList durable;
+    for (const DocumentResult::File& file : doc.files) {
+        durable.append(file.path);
+    }
+    durable.append(journal_.path());
     std::int32_t code = 0;
     BatchStep("deleting", entry.fileId);
-    const DeleteOutcome outcome = DeleteDocumentIfUnchanged(request_.mfp, request_.boxIndex,
-                                                            request_.password, entry, &code);
+    const DeleteOutcome outcome = DeleteIfUnchanged(request_.mfp, 0, request_.boxIndex,
+                                                    request_.password, entry, durable, &code);
     switch (outcome) {
     case DeleteOutcome::Deleted:
         doc.deleted = true;
@@ -416,13 +407,18 @@ Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
     case DeleteOutcome::Gone:
         doc.reason = QStringLiteral("The document is no longer in the box");
         break;
-    case DeleteOutcome::DeleteFailed:
-        doc.reason = QStringLiteral("The MFP did not delete the document (code %1)").arg(code);
+    case DeleteOutcome::NotDurable:
+        doc.reason = QStringLiteral("The saved files could not be flushed to disk; the document "
+                                    "is kept in the box");
         break;
-    case DeleteOutcome::NoAnswer:
-        doc.reason = QStringLiteral("The MFP does not answer; the document was kept");
+    case DeleteOutcome::DeleteFailed:
         doc.deleteFailed = true;
-        return Next::DeviceLost;
+        if (code != 0) {
+            doc.reason = QStringLiteral("The MFP did not delete the document (code %1)").arg(code);
+            return Next::Continue;
+        }
+        doc.reason = QStringLiteral("The MFP did not answer; the document was kept");
+        return deviceAnswers() ? Next::Continue : Next::DeviceLost;
     }
     doc.deleteFailed = true;
     return Next::Continue;

@@ -11,12 +11,7 @@
 #include <vector>
 
 #include "app/settings/appsettings.h"
-#include "platform/resultcode.h"
-
-// A step run on a complete output while it is still under its temporary name (for example a text
-// layer added to a PDF); a negative result abandons the document's save. `outputIndex` counts the
-// document's outputs from 0.
-using StagedOutputStep = std::function<HRESULT(const QString& stagedPath, int outputIndex)>;
+#include "convert/convertor.h"  // StagedOutputStep
 
 // The template used when a request leaves nameTemplate empty.
 inline constexpr const char16_t* kDefaultNameTemplate = u"{box}-{date:yyyyMMdd}-{time:HHmmss}-{file}";
@@ -35,7 +30,9 @@ struct BatchRequest {
     int firstPage = 0, lastPage = 0;     // 0, 0: every page; otherwise this range of each document
     bool deleteAfterSave = false;
     bool skipJournaled = true;  // skip what the journal shows as saved (and still on disk)
-    std::vector<StagedOutputStep> extraSteps;  // run on each staged output, in order
+    // Run on each staged output, in order, each followed by the output's verification again
+    // (a text layer, say); a negative result fails the document.
+    std::vector<StagedOutputStep> extraSteps;
 };
 
 struct DocumentResult {

@@ -1,4 +1,5 @@
-// Faults during a batch: the device stops answering in the middle, the destination fills up.
+// Faults during a batch: the device stops answering in the middle, a page arrives corrupt, the
+// destination fills up.
 // The right documents stay in the box, the message says what happened, nothing is lost.
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "tests/collect/batchfixture.h"
+#include "tools/mfpsim/simulatorstore.h"
 
 namespace {
 
@@ -63,6 +65,32 @@ TEST_F(BatchTest, ADeviceThatDropsDuringDocumentTwoEndsTheBatchAndTheRerunFinish
         EXPECT_TRUE(doc.deleted);
     }
     EXPECT_EQ(OutputNames().size(), 3);
+}
+
+TEST_F(BatchTest, ACorruptPageKeepsItsDocumentAndTheBatchGoesOn) {
+    SeedThreeDocuments(store_.path());
+    // Page 2 of the middle document loses its second half.
+    {
+        SimulatorStore store(store_.path());
+        const auto document = store.findDocument(0x102);
+        ASSERT_TRUE(document.has_value());
+        const std::filesystem::path page = store.pagePath(*document, 2);
+        std::filesystem::resize_file(page, std::filesystem::file_size(page) / 2);
+    }
+    StartDevice(false, 1, QStringLiteral("Scans"));
+    BatchRequest request = Request();
+    request.deleteAfterSave = true;
+    const BatchResult result = RunBatch(request, nullptr, nullptr);
+    ASSERT_EQ(result.kind, BatchResult::Done) << result.message.toStdString();
+    ASSERT_EQ(result.documents.size(), 3u);
+    EXPECT_EQ(result.documents[1].kind, DocumentResult::Failed);
+    EXPECT_TRUE(result.documents[1].reason.contains(QStringLiteral("2")))
+        << result.documents[1].reason.toStdString();
+    EXPECT_TRUE(Stored(0x102));
+    EXPECT_FALSE(Stored(0x101));
+    EXPECT_FALSE(Stored(0x103));
+    EXPECT_EQ(OutputNames().size(), 2);
+    EXPECT_EQ(Deletes(), 2);
 }
 
 TEST_F(BatchTest, AFullDestinationKeepsTheDocumentThatDidNotFitAndGoesOn) {

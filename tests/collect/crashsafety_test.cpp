@@ -17,11 +17,11 @@
 
 #include "app/folders/workfolders.h"
 #include "collect/batchsteps.h"
-#include "collect/filedigest.h"
 #include "collect/journal.h"
 #include "device/deviceaccess.h"
 #include "tests/collect/batchfixture.h"
 #include "tests/support/outputfiles.h"
+#include "verify/filehash.h"
 
 namespace {
 
@@ -47,15 +47,15 @@ std::string StepName(const char* step, std::uint32_t fileId) {
     return text;
 }
 
+// The document the probe's batch works on.
+std::uint32_t currentFileId = 0;
+
 class AnnouncePages : public IBatchObserver {
   public:
-    void documentStarted(int, int, const DocumentResult& doc) override { fileId_ = doc.fileId; }
+    void documentStarted(int, int, const DocumentResult& doc) override { currentFileId = doc.fileId; }
     void pageDone(int page, int) override {
-        Announce(StepName(("page-" + std::to_string(page)).c_str(), fileId_));
+        Announce(StepName(("page-" + std::to_string(page)).c_str(), currentFileId));
     }
-
-  private:
-    std::uint32_t fileId_ = 0;
 };
 
 BatchRequest ProbeRequest(const MFPInfo& mfp, const QString& out) {
@@ -81,8 +81,13 @@ TEST(BatchCrashProbe, DISABLED_Run) {
     ASSERT_EQ(DeviceAccess::ListBoxes(mfp, names), 1);
     SetBatchStepHook([](const char* step, std::uint32_t fileId) { Announce(StepName(step, fileId)); });
     AnnouncePages observer;
-    const BatchResult result =
-        RunBatch(ProbeRequest(mfp, QString::fromUtf8(std::getenv(kOutVariable))), &observer, nullptr);
+    BatchRequest request = ProbeRequest(mfp, QString::fromUtf8(std::getenv(kOutVariable)));
+    // The output is complete and verified, still under its temporary name: before its rename.
+    request.extraSteps.push_back([](const QString&, int) {
+        Announce(StepName("staged", currentFileId));
+        return platform::kOk;
+    });
+    const BatchResult result = RunBatch(request, &observer, nullptr);
     Announce(result.kind == BatchResult::Done ? "done" : "not-done");
 }
 
@@ -90,8 +95,8 @@ TEST(BatchCrashProbe, DISABLED_Run) {
 std::vector<std::string> KillPoints() {
     std::vector<std::string> points;
     for (const std::uint32_t fileId : kDocuments) {
-        for (const char* step : {"recorded-saving", "page-1", "page-2", "converting", "converted",
-                                 "recorded-saved", "flushed", "deleting", "deleted",
+        for (const char* step : {"recorded-saving", "page-1", "page-2", "converting", "staged",
+                                 "converted", "recorded-saved", "deleting", "deleted",
                                  "recorded-deleted"}) {
             points.push_back(StepName(step, fileId));
         }
@@ -147,8 +152,9 @@ class BatchCrashTest : public BatchTest, public testing::WithParamInterface<std:
         std::vector<QString> paths;
         for (const JournalFile& file : entry->files) {
             const QString path = QDir(out_.path()).filePath(file.name);
-            const FileDigest digest = DigestFile(path);
-            if (!digest.ok || digest.size != file.size || digest.sha256 != file.sha256 ||
+            qint64 size = 0;
+            QByteArray sha256;
+            if (!HashWholeFile(path, &size, &sha256) || size != file.size || sha256 != file.sha256 ||
                 testfiles::CheckedPdfPages(path) != 2) {
                 return {};
             }
@@ -199,8 +205,12 @@ TEST_P(BatchCrashTest, KilledAtAStepLosesNothingAndTheRerunFinishes) {
             EXPECT_EQ(target.find(id), std::string::npos) << "downloaded again: " << target;
         }
     }
-    // No duplicates: one PDF a document, each holding its document's pages.
-    EXPECT_EQ(OutputNames().size(), 3) << OutputNames().join(u' ').toStdString();
+    // No duplicates: one PDF a document, each holding its document's pages. A run killed while
+    // writing leaves its hidden temporary file (".velnor-" and six characters), never a file
+    // under an output's name.
+    QStringList names = OutputNames();
+    names.removeIf([](const QString& name) { return name.startsWith(QStringLiteral(".velnor-")); });
+    EXPECT_EQ(names.size(), 3) << names.join(u' ').toStdString();
     BatchJournal journal;
     ASSERT_EQ(journal.open(out_.path()), BatchJournal::Status::Ok);
     for (const std::uint32_t fileId : kDocuments) {
