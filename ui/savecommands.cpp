@@ -135,20 +135,18 @@ void CMainDlg::StartSave() {
     }
 
     if (deleteAfterSave_ == 1) {
-        std::int32_t code = 0;
-        switch (DeleteSavedDocument(device_, documentIndex, *convertor, &code)) {
-            case SavedDocumentDelete::NotDurable:
-                // The saved file could not be made safe on disk: keep the box's copy.
-                ShowMessage(this, 21005, 20002);
-                return;
-            case SavedDocumentDelete::DeleteFailed:
-                ReportDeviceError(code);
-                break;
-            case SavedDocumentDelete::Deleted:
-                break;
-        }
+        // Deleted only when the outputs are durable and the device still lists the document
+        // as it was saved (same page count and timestamp).
         const std::uint32_t key = TreeKeyOf(SelectedTreeItem());
         const int boxIndex = DeviceAccess::FindBoxIndex(device_, key);
+        const DocumentEntry saved =
+            SavedDocumentEntry(device_, documentIndex, item->text(2), item->text(1));
+        std::int32_t code = 0;
+        const DeleteOutcome outcome = DeleteIfUnchanged(device_, key, boxIndex, password_.password,
+                                                        saved, convertor->m_outputs, &code);
+        if (!ReportDeleteOutcome(this, outcome, code, [this](int c) { ReportDeviceError(c); })) {
+            return;
+        }
         code = 0;
         if (DeviceAccess::ListDocuments(device_, key, boxIndex, password_.password, &code) != 0) {
             DeleteAllListItems();
@@ -202,17 +200,16 @@ void CMainDlg::StartSimpleSave() {
     }
 
     if (settings_.DeleteFile != 0) {
+        // The box listed again for the check is put back as it was: the positions of the
+        // listing made when the newest document was shown stay valid.
+        const DocumentEntry saved =
+            SavedDocumentEntry(device_, documentIndex, simplePageCounts_.value(documentIndex),
+                               simpleTimestamps_.value(documentIndex));
         std::int32_t code = 0;
-        switch (DeleteSavedDocument(device_, documentIndex, *convertor, &code)) {
-            case SavedDocumentDelete::NotDurable:
-                ShowMessage(this, 21005, 20002);
-                break;
-            case SavedDocumentDelete::DeleteFailed:
-                ReportDeviceError(code);
-                break;
-            case SavedDocumentDelete::Deleted:
-                break;
-        }
+        const DeleteOutcome outcome =
+            DeleteIfUnchanged(device_, 0, settings_.boxIndex, password_.password, saved,
+                              convertor->m_outputs, &code);
+        ReportDeleteOutcome(this, outcome, code, [this](int c) { ReportDeviceError(c); });
     }
     savedCount += 1;
     ShowDocumentAt(simpleDocument_.index - savedCount);

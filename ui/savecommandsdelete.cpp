@@ -3,24 +3,45 @@
 
 #include <QTreeWidget>
 
-#include "convert/convertor.h"
 #include "device/deviceaccess.h"
-#include "platform/durablefiles.h"
 #include "ui/maindialog.h"
 #include "ui/uitexts.h"
 
-SavedDocumentDelete DeleteSavedDocument(const MFPInfo& mfp, int documentIndex,
-                                        const IConvertor& convertor, std::int32_t* code) {
-    if (code != nullptr) {
-        *code = 0;
+DocumentEntry SavedDocumentEntry(const MFPInfo& mfp, int documentIndex, const QString& pages,
+                                 const QString& timestamp) {
+    DocumentEntry saved;
+    const DocumentTable& table = DocumentTableFor(mfp);
+    if (documentIndex >= 0 && documentIndex < kDocumentTableSize) {
+        saved.fileId = table.entries[documentIndex].fileId;
+        saved.imageFormat = table.entries[documentIndex].imageFormat;
     }
-    if (!FlushToStableStorage(convertor.m_outputs).ok()) {
-        return SavedDocumentDelete::NotDurable;
+    qsizetype digits = 0;
+    while (digits < pages.size() && digits < 9 && pages[digits].isDigit()) {
+        ++digits;
     }
-    if (DeviceAccess::DeleteDocument(mfp, documentIndex, code) == 0) {
-        return SavedDocumentDelete::DeleteFailed;
+    saved.pages = digits == 0 ? 0 : pages.left(digits).toInt();
+    CopyTextToField(timestamp.toUtf8().constData(), saved.timestamp, kTimestampUnits);
+    return saved;
+}
+
+bool ReportDeleteOutcome(QWidget* owner, DeleteOutcome outcome, std::int32_t code,
+                         const std::function<void(int)>& reportDeviceError) {
+    switch (outcome) {
+        case DeleteOutcome::NotDurable:
+            // The saved file could not be made safe on disk: keep the box's copy.
+            ShowMessage(owner, 21005, 20002);
+            return false;
+        case DeleteOutcome::Changed:
+            ShowMessage(owner, 21017, 20002);
+            break;
+        case DeleteOutcome::DeleteFailed:
+            reportDeviceError(code);
+            break;
+        case DeleteOutcome::Deleted:
+        case DeleteOutcome::Gone:
+            break;
     }
-    return SavedDocumentDelete::Deleted;
+    return true;
 }
 
 // The document list's Delete command: deletes the selected document without asking, then lists

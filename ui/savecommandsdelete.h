@@ -1,21 +1,28 @@
 #pragma once
 
-#include <cstdint>
+#include <QString>
 
-class IConvertor;
+#include <cstdint>
+#include <functional>
+
+#include "device/devicetables.h"
+#include "verify/deleteifunchanged.h"
+
+class QWidget;
 struct MFPInfo;
 
-// What became of a document that a save wants deleted from its box.
-enum class SavedDocumentDelete {
-    Deleted,      // the outputs are on stable storage and the device removed the document
-    NotDurable,   // an output could not be made durable: nothing was sent, the document stays
-    DeleteFailed  // the outputs are durable but the device did not remove the document
-};
+// The listed document a save is about to delete, as the window showed it: the fileId of entry
+// `documentIndex` of the path's DocumentTable, with the page count and timestamp texts the
+// window showed for that document (its own columns, which stay with the document when the
+// simple mode's sort moves table entries). An index outside the table gives fileId 0, which
+// DeleteIfUnchanged never finds.
+DocumentEntry SavedDocumentEntry(const MFPInfo& mfp, int documentIndex, const QString& pages,
+                                 const QString& timestamp);
 
-// Deletes the document at `documentIndex` of the path's DocumentTable after its save, but only
-// once every output of `convertor` and the folders holding them have been flushed to stable
-// storage, so that a crash can never lose both the box's copy and the saved one. The caller
-// calls this only after the save job reported a complete, confirmed save. On DeleteFailed the
-// device's result code is stored in *code when it sent one (0 otherwise). Shows nothing.
-SavedDocumentDelete DeleteSavedDocument(const MFPInfo& mfp, int documentIndex,
-                                        const IConvertor& convertor, std::int32_t* code);
+// Tells the user what became of a delete after a save, owned by `owner`: an output that could
+// not be made safe on disk "Failed to save the file." (Save); a document that changed on the
+// device since it was listed text 21017 (Save); a refused listing or DELETE through
+// `reportDeviceError` with the device's code. A document deleted, or gone from the box already,
+// shows nothing. Returns false only for NotDurable, after which the caller stops.
+bool ReportDeleteOutcome(QWidget* owner, DeleteOutcome outcome, std::int32_t code,
+                         const std::function<void(int)>& reportDeviceError);

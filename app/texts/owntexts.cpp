@@ -125,6 +125,8 @@ constexpr OwnText kOwnTexts[] = {
     {21014, u"Velnor is already running. "},
     {21015, u"The port number you entered is invalid."},
     {21016, u"The specified folder does not exist."},
+    // The program's own: a document changed on the device between its listing and its delete
+    {21017, u"The document was saved, but it changed on the device after it was listed, so it was not deleted from the box."},
     // Menus
     {30001, u"Settings"},
     {30101, u"Mode Change"},

@@ -20,7 +20,7 @@ TextTable makeTable(std::initializer_list<int32_t> ids) {
 
 TextTable MessageTextTable = makeTable(
     {20001, 20002, 20003, 20004, 20005, 21001, 21003, 21004, 21005, 21006, 21007, 21008, 21009,
-     21010, 21011, 21012, 21013, 21014, 21015, 21016, 21101, 807,   808,   810,   811});
+     21010, 21011, 21012, 21013, 21014, 21015, 21016, 21017, 21101, 807,   808,   810,   811});
 TextTable ProgressTextTable = makeTable({15001, 15002, 15003, 15004});
 TextTable LabelTextTable = makeTable({8001, 8002, 8003});
 

@@ -229,7 +229,8 @@ TEST_F(CommandsTest, FailingDeleteAfterSaveStillListsTheBoxAgain) {
     EXPECT_EQ(testfiles::CheckedPdfPages(Output("refused.pdf")), 5);
     EXPECT_TRUE(StoreHas(realbox::kColour));
     EXPECT_EQ(MessageTexts(), QStringList{"Unable to connect to the scanner."});
-    EXPECT_EQ(DocumentListingRequests(), 1);
+    // One listing confirms the document is unchanged before the DELETE, one refills the list.
+    EXPECT_EQ(DocumentListingRequests(), 2);
     EXPECT_EQ(List()->topLevelItemCount(), 3);
 }
 

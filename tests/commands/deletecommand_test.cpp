@@ -63,16 +63,21 @@ TEST_F(CommandsTest, SavedDocumentIsNotDeletedWhenAnOutputIsNotOnDisk) {
     OpenWindow();
     ClickBox(realbox::kBox);
     sim_->clearRequests();
-    IConvertor convertor;
+    const DocumentEntry saved = DocumentTableFor(mfp_).entries[realbox::kColourIndex];
+    const BoxTable& boxes = BoxTableFor(mfp_);
+    int boxIndex = -1;
+    for (int i = 1; i < boxes.count; ++i) {
+        boxIndex = boxes.entries[i].folderId == saved.folderId ? i : boxIndex;
+    }
+    ASSERT_GT(boxIndex, 0);
     std::int32_t code = -1;
+    auto deleteSaved = [&](const QStringList& outputs) {
+        return DeleteIfUnchanged(mfp_, 0, boxIndex, QString(), saved, outputs, &code);
+    };
 
     // An output that is gone (moved away, or removed with the work folder) is no saved copy.
-    convertor.m_outputs = {Output("never-written.pdf")};
-    EXPECT_EQ(DeleteSavedDocument(mfp_, realbox::kColourIndex, convertor, &code),
-              SavedDocumentDelete::NotDurable);
-    convertor.m_outputs.clear();
-    EXPECT_EQ(DeleteSavedDocument(mfp_, realbox::kColourIndex, convertor, &code),
-              SavedDocumentDelete::NotDurable);
+    EXPECT_EQ(deleteSaved({Output("never-written.pdf")}), DeleteOutcome::NotDurable);
+    EXPECT_EQ(deleteSaved({}), DeleteOutcome::NotDurable);
     EXPECT_EQ(DeleteRequests(), 0);
     EXPECT_TRUE(StoreHas(realbox::kColour));
 
@@ -80,9 +85,7 @@ TEST_F(CommandsTest, SavedDocumentIsNotDeletedWhenAnOutputIsNotOnDisk) {
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
     written.write("%PDF-1.6");
     written.close();
-    convertor.m_outputs = {Output("written.pdf")};
-    EXPECT_EQ(DeleteSavedDocument(mfp_, realbox::kColourIndex, convertor, &code),
-              SavedDocumentDelete::Deleted);
+    EXPECT_EQ(deleteSaved({Output("written.pdf")}), DeleteOutcome::Deleted);
     EXPECT_FALSE(StoreHas(realbox::kColour));
     EXPECT_EQ(DeleteRequests(), 1);
 }

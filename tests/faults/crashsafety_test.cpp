@@ -77,8 +77,10 @@ TEST_F(FaultMatrixTest, DISABLED_SaveWithDeleteProbe) {
     Step("saved");
     Step("deleting");
     std::int32_t code = 0;
-    const SavedDocumentDelete deleted = DeleteSavedDocument(mfp, documentIndex, convertor, &code);
-    Step(deleted == SavedDocumentDelete::Deleted ? "deleted" : "not-deleted");
+    const DeleteOutcome deleted =
+        DeleteIfUnchanged(mfp, 0, 1, QString(), DocumentTableFor(mfp).entries[documentIndex],
+                          convertor.m_outputs, &code);
+    Step(deleted == DeleteOutcome::Deleted ? "deleted" : "not-deleted");
 }
 
 struct CrashCase {

@@ -366,10 +366,16 @@ TEST_F(FaultMatrixTest, DocumentVanishesBetweenTheSaveAndTheDelete) {
         ASSERT_TRUE(document);
         std::filesystem::remove_all(store.pagePath(*document, 1).parent_path());
     }
-    std::int32_t code = 0;
-    EXPECT_EQ(DeleteSavedDocument(mfp, documentIndex, convertor, &code),
-              SavedDocumentDelete::DeleteFailed);
-    EXPECT_EQ(code, 810);
+    // The check before the DELETE no longer finds it: nothing is sent.
+    simulator->clearRequests();
+    std::int32_t code = -1;
+    EXPECT_EQ(DeleteIfUnchanged(mfp, 0, 1, QString(), DocumentTableFor(mfp).entries[documentIndex],
+                                convertor.m_outputs, &code),
+              DeleteOutcome::Gone);
+    EXPECT_EQ(code, 0);
+    for (const LoggedRequest& request : simulator->requests()) {
+        EXPECT_NE(request.command, "DELETE");
+    }
     EXPECT_EQ(CheckedPdfPages(out() + QStringLiteral("/scan.pdf")), 3);
 }
 
