@@ -234,6 +234,29 @@ TEST_F(CommandsTest, FailingDeleteAfterSaveStillListsTheBoxAgain) {
     EXPECT_EQ(List()->topLevelItemCount(), 3);
 }
 
+// The device lists the document with more pages by the time of the delete (still being
+// scanned): the save stands, the document stays, and the user is told why.
+TEST_F(CommandsTest, DocumentChangedBeforeTheDeleteStaysInItsBox) {
+    settings.DeleteFile = 1;
+    OpenWindow();
+    ClickBox(realbox::kBox);
+    ASSERT_TRUE(SelectDocument(realbox::kColourIndex));
+    ASSERT_TRUE(sim_->setMisbehaviour({"pages:LIST:7"}));
+    sim_->clearRequests();
+    SaveDialogScript dialog;
+    dialog.choose(Output("grown.pdf"), 1);
+    ProgressOk progress;
+
+    window().runCommand(CMainDlg::IdSave);
+
+    EXPECT_EQ(testfiles::CheckedPdfPages(Output("grown.pdf")), 5);
+    EXPECT_TRUE(StoreHas(realbox::kColour));
+    EXPECT_EQ(DeleteRequests(), 0);
+    EXPECT_EQ(MessageTexts(),
+              QStringList{"The document was saved, but it changed on the device after it was "
+                          "listed, so it was not deleted from the box."});
+}
+
 TEST_F(CommandsTest, DroppedConnectionDuringPageTwoKeepsTheDocument) {
     settings.DeleteFile = 1;
     OpenWindow();
