@@ -2,7 +2,6 @@
 // entropy-coded coefficient (only the inverse transform gets cheaper), with any libjpeg warning
 // (corrupt data, premature end) counted as a failure.
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <csetjmp>
@@ -12,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "verify/pagecheckparts.h"
+#include "verify/sha256.h"
 
 namespace {
 
@@ -132,8 +132,7 @@ PageCheck CheckColourPage(const QString& pageFile, std::int32_t width, std::int3
     check.width = width;
     check.height = height;
     check.streamSize = size;
-    check.streamSha256 = QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char*>(data), size), QCryptographicHash::Sha256);
+    check.streamSha256 = Sha256::of(QByteArrayView(reinterpret_cast<const char*>(data), size));
     check.dataSize = size;
     check.dataSha256 = check.streamSha256;
     return check;

@@ -1,6 +1,6 @@
 #include "verify/filehash.h"
 
-#include <QCryptographicHash>
+#include "verify/sha256.h"
 
 #include <array>
 #include <cstdint>
@@ -32,8 +32,8 @@ bool HashFileRange(QFile& file, qint64 offset, qint64 size, QByteArray* sha256,
     if (offset < 0 || size < 0 || !file.seek(offset)) {
         return false;
     }
-    QCryptographicHash plain(QCryptographicHash::Sha256);
-    QCryptographicHash reversed(QCryptographicHash::Sha256);
+    Sha256 plain;
+    Sha256 reversed;
     std::vector<char> block(static_cast<std::size_t>(std::min(size, kBlockBytes)));
     qint64 left = size;
     while (left > 0) {
@@ -42,17 +42,20 @@ bool HashFileRange(QFile& file, qint64 offset, qint64 size, QByteArray* sha256,
         if (got != want) {
             return false;
         }
-        plain.addData(QByteArrayView(block.data(), got));
+        plain.add(QByteArrayView(block.data(), got));
         if (reversedSha256 != nullptr) {
             for (qint64 i = 0; i < got; ++i) {
                 block[static_cast<std::size_t>(i)] = static_cast<char>(
                     kReversedBytes[static_cast<std::uint8_t>(block[static_cast<std::size_t>(i)])]);
             }
-            reversed.addData(QByteArrayView(block.data(), got));
+            reversed.add(QByteArrayView(block.data(), got));
         }
         left -= got;
     }
     *sha256 = plain.result();
+    if (sha256->isEmpty()) {
+        return false;
+    }
     if (reversedSha256 != nullptr) {
         *reversedSha256 = reversed.result();
     }

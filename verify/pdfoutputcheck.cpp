@@ -1,6 +1,5 @@
 // The PDF output check, with libqpdf reading the file the PDF writer made.
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <exception>
@@ -12,6 +11,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "verify/outputcheck.h"
+#include "verify/sha256.h"
 
 namespace {
 
@@ -20,16 +20,16 @@ class HashPipeline : public Pipeline {
   public:
     HashPipeline() : Pipeline("sha256", nullptr) {}
     void write(unsigned char const* data, size_t length) override {
-        hash_.addData(QByteArrayView(reinterpret_cast<const char*>(data),
-                                     static_cast<qsizetype>(length)));
+        hash_.add(QByteArrayView(reinterpret_cast<const char*>(data),
+                                 static_cast<qsizetype>(length)));
         size_ += static_cast<std::int64_t>(length);
     }
     void finish() override {}
-    QByteArray result() const { return hash_.result(); }
+    QByteArray result() { return hash_.result(); }
     std::int64_t size() const { return size_; }
 
   private:
-    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    Sha256 hash_;
     std::int64_t size_ = 0;
 };
 

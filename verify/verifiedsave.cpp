@@ -2,7 +2,13 @@
 
 #include <cstdlib>
 #include <exception>
+#include <deque>
+#include <future>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <algorithm>
 #include <utility>
 
 #include "convert/jpgpassthruconvertor.h"
@@ -118,29 +124,71 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
         request.download ? request.download : PageDownloadFunction(DeviceAccess::DownloadPageForSave);
     const TransferCancelScope cancelScope(request.cancelRequested);
 
+    // Pages are checked on threads of their own while the next ones download, as many at once
+    // as the machine has cores; checks are settled (and reported through onPage) in page order,
+    // and a bad page stops the save a few downloads later at the latest.
+    const std::size_t inFlight = std::max(1u, std::thread::hardware_concurrency());
     std::vector<PageCheck> checks;
-    for (std::int32_t page = first; page <= last; ++page) {
-        PageImageInfo& pageInfo = info.get()[page];
-        if (download(request.mfp, request.documentIndex, page, &pageInfo) == 0) {
-            if (CancelSeen(request)) {
-                return Outcome(VerifiedSaveOutcome::Cancelled, page, QStringLiteral("cancelled"));
-            }
-            return Outcome(VerifiedSaveOutcome::DownloadFailed, page,
-                           QStringLiteral("page %1 could not be downloaded").arg(page));
+    std::deque<std::pair<int, std::future<PageCheck>>> pending;
+    std::optional<VerifiedSaveResult> rejected;
+    const auto settleOldest = [&] {
+        auto [checkedPage, future] = std::move(pending.front());
+        pending.pop_front();
+        PageCheck check = future.get();
+        if (rejected) {
+            return;
         }
-        if (CancelSeen(request)) {
-            return Outcome(VerifiedSaveOutcome::Cancelled, page, QStringLiteral("cancelled"));
-        }
-        PageCheck check =
-            CheckPageFile(PageFilePath(convertor->m_workFolder, fileId, page, mono), mono, pageInfo);
         if (!check.ok()) {
-            return Outcome(VerifiedSaveOutcome::PageRejected, page,
-                           QStringLiteral("page %1: %2").arg(page).arg(check.reason));
+            rejected = Outcome(VerifiedSaveOutcome::PageRejected, checkedPage,
+                               QStringLiteral("page %1: %2").arg(checkedPage).arg(check.reason));
+            return;
         }
         checks.push_back(std::move(check));
         if (request.onPage) {
-            request.onPage(page, last);
+            request.onPage(checkedPage, last);
         }
+    };
+    const auto settle = [&](std::size_t keep) {
+        while (pending.size() > keep) {
+            settleOldest();
+        }
+    };
+    for (std::int32_t page = first; page <= last; ++page) {
+        PageImageInfo& pageInfo = info.get()[page];
+        if (download(request.mfp, request.documentIndex, page, &pageInfo) == 0) {
+            settle(0);
+            if (CancelSeen(request)) {
+                return Outcome(VerifiedSaveOutcome::Cancelled, page, QStringLiteral("cancelled"));
+            }
+            return rejected ? *rejected
+                            : Outcome(VerifiedSaveOutcome::DownloadFailed, page,
+                                      QStringLiteral("page %1 could not be downloaded").arg(page));
+        }
+        settle(inFlight - 1);
+        if (rejected) {
+            settle(0);
+            return *rejected;
+        }
+        if (CancelSeen(request)) {
+            settle(0);
+            return Outcome(VerifiedSaveOutcome::Cancelled, page, QStringLiteral("cancelled"));
+        }
+        const QString pageFile = PageFilePath(convertor->m_workFolder, fileId, page, mono);
+        const PageImageInfo announced = pageInfo;
+        const auto check = [pageFile, mono, announced] {
+            return CheckPageFile(pageFile, mono, announced);
+        };
+        std::future<PageCheck> future;
+        try {
+            future = std::async(std::launch::async, check);
+        } catch (const std::system_error&) {
+            future = std::async(std::launch::deferred, check);  // no thread: checked when settled
+        }
+        pending.emplace_back(page, std::move(future));
+    }
+    settle(0);
+    if (rejected) {
+        return *rejected;
     }
     if (CancelSeen(request)) {
         return Outcome(VerifiedSaveOutcome::Cancelled, last, QStringLiteral("cancelled"));
