@@ -12,7 +12,7 @@ PageCheck RejectedPage(PageStatus status, const QString& reason) {
     return check;
 }
 
-PageCheck CheckPageFile(const QString& pageFile, bool mono, const PageImageInfo& info) {
+PageCheck CheckAnnouncedSize(const PageImageInfo& info) {
     if (info.xPixel < 1 || info.xPixel > kMaxPagePixels || info.yPixel < 1 ||
         info.yPixel > kMaxPagePixels) {
         return RejectedPage(PageStatus::BadImageInfo,
@@ -20,6 +20,17 @@ PageCheck CheckPageFile(const QString& pageFile, bool mono, const PageImageInfo&
                                 .arg(info.xPixel)
                                 .arg(info.yPixel)
                                 .arg(kMaxPagePixels));
+    }
+    PageCheck check;
+    check.status = PageStatus::Ok;
+    check.width = info.xPixel;
+    check.height = info.yPixel;
+    return check;
+}
+
+PageCheck CheckPageFile(const QString& pageFile, bool mono, const PageImageInfo& info) {
+    if (PageCheck announced = CheckAnnouncedSize(info); !announced.ok()) {
+        return announced;
     }
     try {
         return mono ? CheckMonoPage(pageFile, info.xPixel, info.yPixel)

@@ -52,5 +52,9 @@ struct PageCheck {
 // nothing, never throws. Safe to run on several threads at once.
 PageCheck CheckPageFile(const QString& pageFile, bool mono, const PageImageInfo& info);
 
+// The part of the check that needs no file: the announced pixel size lies in 1 .. kMaxPagePixels
+// (status Ok or BadImageInfo). CheckPageFile runs it first.
+PageCheck CheckAnnouncedSize(const PageImageInfo& info);
+
 // A short English name of the status ("not an image", ...), for reasons and logs.
 const char* PageStatusName(PageStatus status);

@@ -173,6 +173,13 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
             settle(0);
             return Outcome(VerifiedSaveOutcome::Cancelled, page, QStringLiteral("cancelled"));
         }
+        // Impossible sizes are refused at once; the file's check runs beside the next download.
+        if (const PageCheck announced = CheckAnnouncedSize(pageInfo); !announced.ok()) {
+            settle(0);
+            return rejected ? *rejected
+                            : Outcome(VerifiedSaveOutcome::PageRejected, page,
+                                      QStringLiteral("page %1: %2").arg(page).arg(announced.reason));
+        }
         const QString pageFile = PageFilePath(convertor->m_workFolder, fileId, page, mono);
         const PageImageInfo announced = pageInfo;
         const auto check = [pageFile, mono, announced] {
