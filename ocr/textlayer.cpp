@@ -123,6 +123,10 @@ TextLayerResult Run(const QString& pdfPath, const TextLayerOptions& options,
     if (!missing.isEmpty()) {
         return Outcome(TextLayerStatus::Failed, 0, 0, missing);
     }
+    if (cancelled()) {
+        return Outcome(TextLayerStatus::Cancelled, 0, 0,
+                       QStringLiteral("text recognition was cancelled"));
+    }
     CPdfPages pdf;
     const QString openError = pdf.Open(pdfPath);
     if (!openError.isEmpty()) {
