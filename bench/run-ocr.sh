@@ -48,13 +48,13 @@ done
 "$bin/formats_bench" pdf "$work/plain200.pdf" "$work/pages200" "$id" 1 200 colour
 for ((k = 1; k <= 20; k++)); do echo "$work/pages/${id}_$k.jpg"; done > "$work/list.txt"
 
-measure() {  # label pages command...: appends "label|pages|seconds|KiB"
+measure() {  # label pages command...: appends "label|pages|wall s|KiB|CPU s"
     local label=$1 pages=$2
     shift 2
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
         { cat "$work/err" >&2; exit 1; }
-    read -r secs kib < "$work/time"
-    echo "$label|$pages|$secs|$kib" >> "$work/results"
+    read -r secs kib user sys < "$work/time"
+    echo "$label|$pages|$secs|$kib|$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" >> "$work/results"
 }
 ocr_run() {  # pages jobs
     cp "$work/plain$1.pdf" "$work/run.pdf"
@@ -74,14 +74,18 @@ done
 ocr_run 200 2
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
-# Median wall time and largest peak memory of each row.
-echo "| Run | Pages | Runs | Wall time (s) | Per page (s) | Peak memory (MiB) |"
-echo "|---|---:|---:|---:|---:|---:|"
+# Median wall time, median CPU time (user + system) and largest peak memory of each row. CPU time
+# hardly depends on what else the machine runs; the gain of a second thread shows in wall time
+# only, and only when two cores are free.
+echo "| Run | Pages | Runs | Wall time (s) | Wall per page (s) | CPU per page (s) | Peak memory (MiB) |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 cut -d'|' -f1,2 "$work/results" | awk '!seen[$0]++' | while IFS='|' read -r label pages; do
-    grep -F "$label|$pages|" "$work/results" | cut -d'|' -f3,4 | sort -t'|' -k1,1n |
-        awk -F'|' -v label="$label" -v pages="$pages" '
-            { t[NR] = $1; if ($2 > m) m = $2 }
-            END { med = t[int((NR + 1) / 2)];
-                  printf "| %s | %d | %d | %.1f | %.2f | %.0f |\n", label, pages, NR, med,
-                         med / pages, m / 1024 }'
+    rows=$(grep -F "$label|$pages|" "$work/results")
+    n=$(echo "$rows" | wc -l)
+    wall=$(echo "$rows" | cut -d'|' -f3 | median)
+    cpu=$(echo "$rows" | cut -d'|' -f5 | median)
+    kib=$(echo "$rows" | cut -d'|' -f4 | sort -n | tail -1)
+    awk -v l="$label" -v p="$pages" -v n="$n" -v w="$wall" -v c="$cpu" -v k="$kib" 'BEGIN {
+        printf "| %s | %d | %d | %.1f | %.2f | %.2f | %.0f |\n", l, p, n, w, w / p, c / p, k / 1024 }'
 done

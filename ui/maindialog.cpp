@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "app/folders/workfolders.h"
+#include "app/settings/profilefilename.h"
 #include "app/settings/settingsstore.h"
 #include "app/texts/localizedialog.h"
 #include "ui/elidedlabel.h"
@@ -268,6 +269,9 @@ void CMainDlg::buildMenus() {
     settings->addAction(QStringLiteral("Select MFP"))->setObjectName(idName(IdMenuSelectMfp));
     settings->addAction(QStringLiteral("Basic Settings"))
         ->setObjectName(idName(IdMenuBasicSettings));
+    QAction* searchable = settings->addAction(QStringLiteral("Searchable PDF"));
+    searchable->setObjectName(idName(IdMenuSearchablePdf));
+    searchable->setCheckable(true);
     QMenu* modeChange = menuBar_->addMenu(QStringLiteral("Mode Change"));
     for (int id : {IdMenuAdvancedMode, IdMenuSimpleMode}) {
         QAction* action =
@@ -291,6 +295,7 @@ void CMainDlg::connectCommands() {
     onCommand(IdRefresh, [this] { RefreshView(false); });
     onCommand(IdMenuBasicSettings, [this] { OnBasicSettings(); });
     onCommand(IdMenuSelectMfp, [this] { OnSelectMfp(); });
+    onCommand(IdMenuSearchablePdf, [this] { OnSearchablePdf(); });
     onCommand(IdMenuAdvancedMode, [this] {
         SetMode(ModeAdvanced);
         ApplyModeMenu();  // a click on a checkable item toggles it; put the marks back
@@ -340,6 +345,8 @@ void CMainDlg::onInitDialog() {
     control<QAction>(IdMenuAdvancedMode)->setEnabled(false);
     control<QAction>(IdMenuSimpleMode)->setChecked(false);
     control<QAction>(IdMenuSimpleMode)->setEnabled(true);
+    searchablePdf_ = searchablePdfAtOpen_ = ocr::LoadSearchablePdfSettings(ProfileFileName());
+    control<QAction>(IdMenuSearchablePdf)->setChecked(searchablePdf_.enabled);
 
     setWindowIcon(VelnorIcon(IconProgram));
     FitLabelTexts(this);
@@ -455,6 +462,9 @@ void CMainDlg::OnExit() {
     ClearFolder(SaveFolder());
     ClearFolder(PreviewFolder());
     SaveSettings(record_);
+    if (searchablePdf_ != searchablePdfAtOpen_) {
+        ocr::SaveSearchablePdfSettings(ProfileFileName(), searchablePdf_);
+    }
     endDialog(IDCANCEL);
 }
 

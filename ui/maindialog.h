@@ -12,6 +12,7 @@
 
 #include "app/settings/currentsettings.h"
 #include "convert/convertorfactory.h"
+#include "ocr/searchablepdfsettings.h"
 #include "device/devicetables.h"
 #include "platform/dialogframe.h"
 #include "ui/progress/savejob.h"
@@ -96,6 +97,7 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
 
         IdMenuBasicSettings = 30002,
         IdMenuSelectMfp = 30003,
+        IdMenuSearchablePdf = 30004,  // text recognition of PDF outputs (ocr/)
         IdMenuAdvancedMode = 30102,
         IdMenuSimpleMode = 30103,
         IdMenuDelete = 30201,
@@ -229,6 +231,8 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     void DeleteSelectedDocument();
     // "Save Documents...": the batch over the open box (ui/batch).
     void OnSaveDocuments();
+    // Settings › Searchable PDF: turns text recognition of PDF outputs on or off.
+    void OnSearchablePdf();
     void OnPageRangeChoice();
     void OnRangeEditChanged(int id);
 
@@ -242,6 +246,10 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     SettingInfo settings_;
     PasswordInfo password_;
     AppSettings record_;
+    // The searchable-PDF choice: as read from its own profile section when the window opened,
+    // and as it is now (written back on exit when it changed).
+    ocr::SearchablePdfSettings searchablePdfAtOpen_;
+    ocr::SearchablePdfSettings searchablePdf_;
     QString saveFolder_;
     QString previewFolder_;
     QString settingFolder_;

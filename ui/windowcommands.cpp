@@ -1,4 +1,5 @@
 // The main window's menu and system commands and its report of device errors.
+#include <QAction>
 #include <QLabel>
 
 #include "app/about/aboutdialog.h"
@@ -28,6 +29,13 @@ void CMainDlg::OnBasicSettings() {
     if (dialog.exec() == IDOK) {
         RefreshView(false);
     }
+}
+
+void CMainDlg::OnSearchablePdf() {
+    // The item is checkable: a click has already toggled its mark; the choice follows the flag
+    // so that the mark and the choice never part.
+    searchablePdf_.enabled = !searchablePdf_.enabled;
+    control<QAction>(IdMenuSearchablePdf)->setChecked(searchablePdf_.enabled);
 }
 
 void CMainDlg::OnSelectMfp() {
