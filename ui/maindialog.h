@@ -233,6 +233,12 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     void OnSaveDocuments();
     // Settings › Searchable PDF: turns text recognition of PDF outputs on or off.
     void OnSearchablePdf();
+    // Before a save starts: hands the text recognition choice to the save job for a PDF output,
+    // after checking that its language data is there. False (with the message shown) when it is
+    // not: the save must not start, nothing has been downloaded.
+    bool PrepareTextLayer(const IConvertor* convertor);
+    // After a save: tells the user when the PDF was saved without the text layer asked for.
+    void ReportTextLayer();
     void OnPageRangeChoice();
     void OnRangeEditChanged(int id);
 

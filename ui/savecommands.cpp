@@ -130,9 +130,13 @@ void CMainDlg::StartSave() {
         convertor_.reset();
     }
 
+    if (!PrepareTextLayer(convertor)) {
+        return;
+    }
     if (!RunSaveJob(*this, documentIndex, convertor)) {
         return;  // nothing complete was saved: the document stays in its box
     }
+    ReportTextLayer();
 
     if (deleteAfterSave_ == 1) {
         // Deleted only when the outputs are durable and the device still lists the document
@@ -195,9 +199,13 @@ void CMainDlg::StartSimpleSave() {
         return;
     }
 
+    if (!PrepareTextLayer(convertor)) {
+        return;
+    }
     if (!RunSaveJob(*this, documentIndex, convertor)) {
         return;  // nothing complete was saved: the document stays in its box
     }
+    ReportTextLayer();
 
     if (settings_.DeleteFile != 0) {
         // The box listed again for the check is put back as it was: the positions of the

@@ -1,5 +1,4 @@
 // The main window's menu and system commands and its report of device errors.
-#include <QAction>
 #include <QLabel>
 
 #include "app/about/aboutdialog.h"
@@ -29,13 +28,6 @@ void CMainDlg::OnBasicSettings() {
     if (dialog.exec() == IDOK) {
         RefreshView(false);
     }
-}
-
-void CMainDlg::OnSearchablePdf() {
-    // The item is checkable: a click has already toggled its mark; the choice follows the flag
-    // so that the mark and the choice never part.
-    searchablePdf_.enabled = !searchablePdf_.enabled;
-    control<QAction>(IdMenuSearchablePdf)->setChecked(searchablePdf_.enabled);
 }
 
 void CMainDlg::OnSelectMfp() {
@@ -91,7 +83,7 @@ CProgressDlg& CMainDlg::ProgressDialog() {
 }
 
 void CMainDlg::RequestCancel() {
-    saveJob_.cancelRequested = 1;
+    saveJob_.RequestCancel();
 }
 
 void CMainDlg::SwitchToSimpleModeWithPreparingWindow() {

@@ -1,5 +1,7 @@
 #include "ui/progress/progressdialog.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -125,6 +127,15 @@ void CProgressDlg::ShowProgress(std::int32_t page, std::int32_t total) {
     m_cancel->setDefault(false);
     m_ok->setDefault(true);
     m_ok->setFocus();
+}
+
+void CProgressDlg::ShowRecognition(std::int32_t page, std::int32_t total) {
+    m_statusText = QStringLiteral("Recognizing text: page %1 of %2").arg(page).arg(total);
+    writeFields();
+    if (total > 0 && page >= 0 && page <= total) {
+        const long long span = std::max(0, m_upperLimit - 90);
+        m_bar->setValue(90 + static_cast<int>(span * page / total));
+    }
 }
 
 void CProgressDlg::ShowSaveFailure(SaveFailureKind kind) {

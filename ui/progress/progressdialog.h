@@ -65,6 +65,10 @@ class CProgressDlg : public DialogFrame {
     // Cancel disabled.
     void ShowProgress(std::int32_t page, std::int32_t total);
 
+    // The PDF's text is being recognized: "Recognizing text: page k of n", the bar from 90
+    // towards the upper limit.
+    void ShowRecognition(std::int32_t page, std::int32_t total);
+
     // Shows the failure's message box ("Unable to download the file." / "Communication" or
     // "Failed to save the file." / "Save") owned by the dialog, sets the status to "Failed to
     // save the file." and posts a close request; the dialog then ends with IDCANCEL.

@@ -33,6 +33,9 @@ void UpdateDialog(ISaveJobOwner& owner, CProgressDlg& dialog) {
         case kSaveJobConversionFailed:
             dialog.ShowSaveFailure(SaveFailureKind::Conversion);
             break;
+        case kSaveJobRecognizing:
+            dialog.ShowRecognition(job.current, job.last);
+            break;
         case kSaveJobFinished:
             if (dialog.FailureShown()) {
                 break;

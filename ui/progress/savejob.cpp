@@ -1,6 +1,7 @@
 #include "ui/progress/savejob.h"
 
 #include "device/deviceaccess.h"
+#include "ocr/textlayerstep.h"
 
 SaveJob::SaveJob() : downloadPage(&DeviceAccess::DownloadPageForSave) {}
 
@@ -15,4 +16,14 @@ void SaveJob::Reset() {
     convertor = nullptr;
     documentIndex = -1;
     converted = false;
+    textLayerCancel = 0;
+    recognizing = false;
+}
+
+void SaveJob::RequestCancel() {
+    if (recognizing) {
+        textLayerCancel = 1;
+    } else {
+        cancelRequested = 1;
+    }
 }

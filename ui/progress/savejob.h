@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "verify/verifiedsave.h"
 
 class CProgressDlg;
+namespace ocr {
+struct TextLayerReport;
+}
 class IConvertor;
 struct MFPInfo;
 struct PageImageInfo;
@@ -20,6 +26,7 @@ enum SaveJobState : std::int32_t {
     kSaveJobConverting = 3,         // every page arrived and no cancellation was asked for
     kSaveJobFinished = 4,           // the worker ended, whatever happened; also the reset value
     kSaveJobCancelled = 5,          // the worker saw the cancel request after a page
+    kSaveJobRecognizing = 6,        // the PDF's text is being recognized (current of last pages)
     kSaveJobDownloadFailed = 128,   // a page could not be downloaded (current = that page)
     kSaveJobConversionFailed = 129  // the convertor failed (current = 0)
 };
@@ -46,11 +53,26 @@ struct SaveJob {
     // wrap it to pause or fail a page). Not part of the record's state: Reset() keeps it.
     PageDownloadFunction downloadPage;
 
+    // Text recognition of a PDF output (Settings › Searchable PDF): the languages ("eng"),
+    // empty when off. Set by the main window before each save; Reset() keeps it.
+    QString textLayerLanguages;
+    // What the text layer step reported in the last save (null when it did not run): written by
+    // the worker, read by the main window once RunSaveJob has returned; Reset() keeps it.
+    std::shared_ptr<ocr::TextLayerReport> textLayerReport;
+    // Cancel while pages are being recognized stops the recognition only: the save goes on and
+    // keeps the PDF without its text layer.
+    std::atomic<std::int32_t> textLayerCancel{0};
+    std::atomic<bool> recognizing{false};
+
     SaveJob();
 
     // Back to the reset values: cancel 0, state Finished, current 0, last 0, no notify, no
-    // owner, no thread, no convertor, document index -1, not converted.
+    // owner, no thread, no convertor, document index -1, not converted, not recognizing.
     void Reset();
+
+    // What the dialog's Cancel asks for: the recognition's flag while pages are being
+    // recognized, else cancelRequested. Safe from any thread.
+    void RequestCancel();
 };
 
 // What the save job needs of its owner (the main window): the record, the progress dialog

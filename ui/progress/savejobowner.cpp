@@ -10,5 +10,5 @@ CSaveJobOwner::CSaveJobOwner(QWidget* window)
 CSaveJobOwner::~CSaveJobOwner() = default;
 
 void CSaveJobOwner::RequestCancel() {
-    m_job.cancelRequested = 1;
+    m_job.RequestCancel();
 }

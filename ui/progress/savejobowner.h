@@ -19,7 +19,7 @@ class CSaveJobOwner : public ISaveJobOwner {
 
     SaveJob& SaveJobRecord() override { return m_job; }
     CProgressDlg& ProgressDialog() override { return *m_dialog; }
-    // Sets the job's cancel flag to 1.
+    // The job's RequestCancel: its cancel flag, or the text recognition's while it runs.
     void RequestCancel() override;
 
   private:

@@ -7,6 +7,7 @@
 #include "app/folders/workfolders.h"
 #include "app/settings/currentsettings.h"
 #include "convert/convertor.h"
+#include "ocr/textlayerstep.h"
 #include "platform/textconv.h"
 #include "verify/verifiedsave.h"
 
@@ -32,6 +33,31 @@ void SetState(SaveJob& job, std::int32_t state) {
         job.state = state;
         Notify(job);
     }
+}
+
+// The text layer step of a PDF save: shows "Recognizing text" with page k of n while it runs,
+// cancels with the job's recognition flag, and leaves its report in the job.
+StagedOutputStep TextLayerStep(SaveJob& job, std::int32_t first, std::int32_t last) {
+    ocr::TextLayerOptions options;
+    options.languages = job.textLayerLanguages;
+    job.textLayerReport = std::make_shared<ocr::TextLayerReport>();
+    StagedOutputStep step = ocr::MakeTextLayerStep(
+        options, &job.textLayerCancel,
+        [&job](int done, int total) {
+            job.last = total;
+            SetStateAndCurrent(job, kSaveJobRecognizing, done);
+        },
+        job.textLayerReport);
+    return [&job, step, first, last](const QString& stagedPath, int outputIndex) {
+        job.recognizing = true;
+        job.last = last - first + 1;
+        SetStateAndCurrent(job, kSaveJobRecognizing, 0);
+        const HRESULT result = step(stagedPath, outputIndex);
+        job.recognizing = false;
+        job.last = last;
+        SetStateAndCurrent(job, kSaveJobConverting, last);
+        return result;
+    };
 }
 
 // Downloads, checks and converts the range through the verified save. Returns when the job has
@@ -70,6 +96,10 @@ void RunJob(SaveJob& job) {
         }
     };
     request.onConverting = [&job] { SetState(job, kSaveJobConverting); };
+    job.textLayerReport.reset();
+    if (!job.textLayerLanguages.isEmpty() && convertor->GetExtension() == u".pdf") {
+        request.extraSteps.push_back(TextLayerStep(job, first, last));
+    }
 
     const VerifiedSaveResult result = RunVerifiedSave(request);
     switch (result.outcome) {

@@ -1,0 +1,49 @@
+// The main window's part in text recognition: the Settings › Searchable PDF item, the language
+// check before a PDF save starts, and the report when a PDF was saved without its text layer.
+#include <QAction>
+
+#include "app/texts.h"
+#include "app/texts/texttables.h"
+#include "convert/convertor.h"
+#include "ocr/languages.h"
+#include "ocr/textlayerstep.h"
+#include "platform/messagebox.h"
+#include "ui/maindialog.h"
+
+namespace {
+
+constexpr int kCaptionSave = 20002;  // "Save"
+
+}  // namespace
+
+void CMainDlg::OnSearchablePdf() {
+    // The item is checkable: a click has already toggled its mark; the choice follows the flag
+    // so that the mark and the choice never part.
+    searchablePdf_.enabled = !searchablePdf_.enabled;
+    control<QAction>(IdMenuSearchablePdf)->setChecked(searchablePdf_.enabled);
+}
+
+bool CMainDlg::PrepareTextLayer(const IConvertor* convertor) {
+    saveJob_.textLayerLanguages.clear();
+    saveJob_.textLayerReport.reset();
+    if (!searchablePdf_.enabled || convertor == nullptr ||
+        convertor->GetExtension() != QStringLiteral(".pdf")) {
+        return true;
+    }
+    const QString missing = ocr::CheckLanguages(searchablePdf_.languages);
+    if (!missing.isEmpty()) {
+        ShowMessageBox(this, missing, FindTableText(MessageTextTable, kCaptionSave),
+                       MB_OK | MB_ICONERROR);
+        return false;
+    }
+    saveJob_.textLayerLanguages = searchablePdf_.languages;
+    return true;
+}
+
+void CMainDlg::ReportTextLayer() {
+    const std::shared_ptr<ocr::TextLayerReport> report = std::move(saveJob_.textLayerReport);
+    if (report && !report->notice().isEmpty()) {
+        ShowMessageBox(this, report->notice(), FindTableText(MessageTextTable, kCaptionSave),
+                       MB_OK | MB_ICONWARNING);
+    }
+}
