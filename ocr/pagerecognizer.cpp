@@ -13,11 +13,16 @@
 namespace ocr {
 namespace {
 
-// Tesseract may parallelise inside a page with OpenMP; the pool already keeps every core busy
-// with pages of its own, so each worker recognizes on its own thread only.
+// Tesseract parallelises parts of a page with OpenMP (with a fixed thread count of its own);
+// the pool already keeps every core busy with pages, and those extra threads would only spin.
+// No active parallel level makes every OpenMP region run on the thread that meets it. Looked up
+// at run time so that a library built without OpenMP needs nothing.
 void OneThreadPerWorker() {
-    using SetThreads = void (*)(int);
-    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
+    using SetInt = void (*)(int);
+    if (auto set = reinterpret_cast<SetInt>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) {
+        set(0);
+    }
+    if (auto set = reinterpret_cast<SetInt>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) {
         set(1);
     }
 }
