@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/saveoptions.h"
 #include "cli/session.h"
+#include "ocr/languages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +66,28 @@ CommandEnd CheckExec(const Invocation& invocation) {
     return {};
 }
 
+// --ocr: the language data must be there before anything is downloaded; --jobs only with it.
+CommandEnd CheckTextRecognition(const Invocation& invocation) {
+    if (invocation.has(u"jobs"_s)) {
+        bool number = false;
+        const int jobs = invocation.value(u"jobs"_s).toInt(&number);
+        if (!number || jobs < 1 || jobs > 256) {
+            return {kExitUsage, u"--jobs takes a number of threads from 1 to 256, not \""_s +
+                                    invocation.value(u"jobs"_s) + u'"'};
+        }
+        if (!invocation.has(u"ocr"_s)) {
+            return {kExitUsage, u"--jobs goes with --ocr LANG"_s};
+        }
+    }
+    if (invocation.has(u"ocr"_s)) {
+        const QString missing = ocr::CheckLanguages(invocation.value(u"ocr"_s));
+        if (!missing.isEmpty()) {
+            return {kExitUsage, u"--ocr: "_s + missing};
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 CommandEnd CheckCommandArguments(const Session& session) {
@@ -80,7 +103,8 @@ CommandEnd CheckCommandArguments(const Session& session) {
          {CheckDestination(invocation), CheckPages(invocation),
           CheckChoice(invocation, u"format"_s, {u"pdf"_s, u"tiff"_s, u"jpeg"_s}),
           CheckChoice(invocation, u"colour"_s, {u"pdf"_s, u"jpeg"_s}),
-          CheckChoice(invocation, u"bw"_s, {u"pdf"_s, u"tiff"_s}), CheckExec(invocation)}) {
+          CheckChoice(invocation, u"bw"_s, {u"pdf"_s, u"tiff"_s}), CheckExec(invocation),
+          CheckTextRecognition(invocation)}) {
         if (end.code != kExitDone) {
             return end;
         }

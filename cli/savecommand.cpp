@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <map>
+#include <memory>
 
 #include "cli/boxaccess.h"
 #include "cli/commands.h"
@@ -17,6 +19,7 @@
 #include "cli/session.h"
 #include "collect/batchengine.h"
 #include "device/devicetables.h"
+#include "ocr/textlayerstep.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +73,15 @@ class CliBatchObserver : public IBatchObserver {
   public:
     CliBatchObserver(const Output& output, const ExecHook& hook) : output_(output), hook_(hook) {}
 
+    // --ocr: the step's report, read after each document; its notices by file id.
+    std::shared_ptr<ocr::TextLayerReport> textLayer;
+    std::map<std::uint32_t, QString> textLayerNotices;
+
+    void recognized(int done, int total) {
+        output_.progress(document_ + u": recognizing text, page "_s + QString::number(done) +
+                         u" of "_s + QString::number(total) + u' ' + ProgressBar(done, total));
+    }
+
     void documentStarted(int k, int n, const DocumentResult& doc) override {
         document_ = u"Document "_s + QString::number(k) + u" of "_s + QString::number(n) +
                     u" (file "_s + doc.fileNumber + u')';
@@ -82,6 +94,15 @@ class CliBatchObserver : public IBatchObserver {
     }
 
     void documentFinished(int, int, const DocumentResult& result) override {
+        if (textLayer && textLayer->ran) {
+            const QString notice = textLayer->notice();
+            if (!notice.isEmpty() && result.kind == DocumentResult::Saved) {
+                textLayerNotices[result.fileId] = notice;
+                output_.endProgress();
+                PrintError(u"file "_s + result.fileNumber + u": "_s + notice);
+            }
+            *textLayer = {};
+        }
         if (result.kind != DocumentResult::Saved) {
             return;
         }
@@ -149,6 +170,15 @@ CommandEnd RunSave(Session& session, const Output& output) {
 
     const ExecHook hook(invocation.value(u"exec"_s));
     CliBatchObserver observer(output, hook);
+    if (invocation.has(u"ocr"_s)) {
+        ocr::TextLayerOptions options;
+        options.languages = invocation.value(u"ocr"_s);
+        options.jobs = invocation.value(u"jobs"_s).toInt();  // 0 when not given: every core
+        observer.textLayer = std::make_shared<ocr::TextLayerReport>();
+        request.extraSteps.push_back(ocr::MakeTextLayerStep(
+            options, &g_cancel, [&observer](int done, int total) { observer.recognized(done, total); },
+            observer.textLayer));
+    }
     g_cancel.store(0);
     std::signal(SIGINT, RequestCancel);
     std::signal(SIGTERM, RequestCancel);
@@ -161,7 +191,12 @@ CommandEnd RunSave(Session& session, const Output& output) {
     std::vector<QStringList> rows;
     int failed = 0;
     for (const DocumentResult& document : result.documents) {
-        records.append(DocumentRecord(document));
+        QJsonObject record = DocumentRecord(document);
+        const auto notice = observer.textLayerNotices.find(document.fileId);
+        if (notice != observer.textLayerNotices.end()) {
+            record.insert(u"textLayer"_s, notice->second);
+        }
+        records.append(record);
         QStringList paths;
         for (const DocumentResult::File& file : document.files) {
             paths.append(QDir(destination).relativeFilePath(file.path));

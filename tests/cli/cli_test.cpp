@@ -155,7 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MissingPasswordFile", {"list", "3", "--password-file", "/nonexistent/pw"},
                   "cannot read the password file"},
         UsageCase{"DeleteWithoutTerminalOrYes", {"delete", "Scans", "0001"}, "give --yes"},
-        UsageCase{"ValueForAFlag", {"boxes", "--json=yes"}, "takes no value"}),
+        UsageCase{"ValueForAFlag", {"boxes", "--json=yes"}, "takes no value"},
+        UsageCase{"OcrLanguageMissing",
+                  {"save", "Scans", "0001", "--to", "OUT", "--ocr", "eng+zzz"},
+                  "install tesseract-ocr-zzz"},
+        UsageCase{"OcrNotALanguageList", {"collect", "Scans", "--to", "OUT", "--ocr", "../eng"},
+                  "is not a language list"},
+        UsageCase{"JobsWithoutOcr", {"save", "Scans", "0001", "--to", "OUT", "--jobs", "2"},
+                  "--jobs goes with --ocr"},
+        UsageCase{"JobsNotANumber",
+                  {"save", "Scans", "0001", "--to", "OUT", "--ocr", "eng", "--jobs", "0"},
+                  "--jobs takes a number"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, HelpAndVersionNeedNoDeviceAndNoLibraries) {
