@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "convert/jpgpassthruconvertor.h"
@@ -148,8 +149,14 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
             request.onPage(checkedPage, last);
         }
     };
+    // Settles the oldest checks until at most `keep` are left, then any that already finished,
+    // so that progress is reported (and a cancel request made from onPage seen) without delay.
     const auto settle = [&](std::size_t keep) {
         while (pending.size() > keep) {
+            settleOldest();
+        }
+        while (!pending.empty() && pending.front().second.wait_for(std::chrono::seconds(0)) ==
+                                       std::future_status::ready) {
             settleOldest();
         }
     };

@@ -299,7 +299,13 @@ TEST_F(BatchTest, ACancelKeepsWhatWasSavedAndLeavesNoPartialFile) {
     EXPECT_EQ(OutputNames().size(), 1);
     EXPECT_TRUE(Stored(0x102));
     EXPECT_TRUE(Stored(0x103));
-    EXPECT_EQ(observer.pagesSeen, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}, {1, 2}}));
+    // Page 2 of the second document may already be on its way when the cancel is seen (pages
+    // are checked beside the next download); its progress is never reported before page 1's.
+    const std::vector<std::pair<int, int>> seen = observer.pagesSeen;
+    ASSERT_GE(seen.size(), 3u);
+    const std::vector<std::pair<int, int>> first(seen.begin(), seen.begin() + 3);
+    EXPECT_EQ(first, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}, {1, 2}}));
+    EXPECT_LE(seen.size(), 4u);
 }
 
 }  // namespace
