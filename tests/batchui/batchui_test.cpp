@@ -2,7 +2,10 @@
 // list, template preview and choices, and a whole batch run through the progress window to its
 // summary, against the simulator.
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -161,6 +164,56 @@ TEST_F(BatchUiTest, ABatchRunsFromTheMenuToItsSummaryAndKeepsItsSettings) {
     // The box is listed again afterwards.
     EXPECT_EQ(dlg.control<QTreeWidget>(CMainDlg::IdDocumentList)->topLevelItemCount(), 3);
     ReleaseProfileFileName();
+}
+
+// Searchable PDF: off unless the main window's choice is on, a missing language told before
+// anything is downloaded, and every PDF of the batch given its text layer.
+// Answers the batch dialog with Searchable PDF ticked in `languages`.
+DialogAnswerer<CBatchDlg> StartSearchable(const QString& languages, bool* wasTicked) {
+    return DialogAnswerer<CBatchDlg>([languages, wasTicked](CBatchDlg* dialog) {
+        auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("searchablePdf"));
+        *wasTicked = box->isChecked();
+        box->setChecked(true);
+        dialog->findChild<QLineEdit*>(QStringLiteral("ocrLanguages"))->setText(languages);
+        dialog->findChild<QPushButton*>(QStringLiteral("start"))->click();
+    });
+}
+
+TEST_F(BatchUiTest, MissingLanguageIsToldBeforeAnyDownload) {
+    CMainDlg& dlg = OpenWindow();
+    ClickScans(dlg);
+    bool ticked = true;
+    DialogAnswerer<CBatchDlg> batch = StartSearchable(QStringLiteral("eng+zzz"), &ticked);
+    DialogAnswerer<CBatchSummaryDlg> summary([](CBatchSummaryDlg* dialog) { dialog->accept(); });
+    dlg.control<QAction>(CMainDlg::IdMenuSaveDocuments)->trigger();
+    EXPECT_FALSE(ticked);  // off by default
+    EXPECT_EQ(summary.count(), 0);
+    ASSERT_EQ(messages_->calls().size(), 1u);
+    EXPECT_TRUE(messages_->calls().front().text
+                    .contains(QStringLiteral("tesseract-ocr-zzz")));
+    for (const LoggedRequest& request : sim_->requests()) {
+        EXPECT_EQ(request.target.find("loadimg"), std::string::npos) << request.target;
+    }
+}
+
+TEST_F(BatchUiTest, EveryPdfOfTheBatchGetsItsTextLayer) {
+    UseRealPages(store_->path());
+    CMainDlg& dlg = OpenWindow();
+    ClickScans(dlg);
+    bool ticked = true;
+    DialogAnswerer<CBatchDlg> batch = StartSearchable(QStringLiteral("eng"), &ticked);
+    DialogAnswerer<CBatchSummaryDlg> summary([](CBatchSummaryDlg* dialog) { dialog->accept(); });
+    dlg.control<QAction>(CMainDlg::IdMenuSaveDocuments)->trigger();
+    ASSERT_EQ(summary.count(), 1);
+    const QDir folder(QString::fromStdString(destination_->path().string()));
+    const QStringList pdfs = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    EXPECT_FALSE(pdfs.isEmpty());
+    for (const QString& name : pdfs) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        // The text layer is appended: the page draws its text form after its image.
+        EXPECT_TRUE(file.readAll().contains("/VelnorText Do")) << name.toStdString();
+    }
 }
 
 }  // namespace

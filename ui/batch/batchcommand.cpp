@@ -1,9 +1,16 @@
 #include "ui/batch/batchcommand.h"
 
+#include <QMetaObject>
+#include <QStringList>
+
 #include <algorithm>
+#include <memory>
 
 #include "app/settings/batchsettings.h"
 #include "device/devicetables.h"
+#include "ocr/languages.h"
+#include "ocr/textlayerstep.h"
+#include "platform/messagebox.h"
 #include "ui/batch/batchdialog.h"
 #include "ui/batch/batchprogressdialog.h"
 #include "ui/batch/batchsummarydialog.h"
@@ -28,9 +35,18 @@ bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
     setup.colourFormat = context.settings.ColorFormat;
     setup.monoFormat = context.settings.MonoFormat;
     setup.deleteAfterSave = context.settings.DeleteFile != 0;
+    setup.searchablePdf = context.searchablePdf.enabled;
+    setup.languages = context.searchablePdf.languages;
 
     CBatchDlg dialog(setup, owner);
     if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    // A missing language is told before anything is downloaded.
+    const QString missing =
+        dialog.searchablePdf() ? ocr::CheckLanguages(dialog.languages()) : QString();
+    if (!missing.isEmpty()) {
+        ShowMessageBox(owner, missing, QStringLiteral("Save Documents"), MB_OK | MB_ICONERROR);
         return false;
     }
     BatchRequest request = dialog.request();
@@ -42,7 +58,36 @@ bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
     WriteBatchSettings(context.profile, {request.nameTemplate, request.destination});
 
     CBatchProgressDlg progress(owner);
+    // The text layer of each PDF: its pages shown in the progress window; the notices of PDFs
+    // saved without it are shown after the batch.
+    auto report = std::make_shared<ocr::TextLayerReport>();
+    QStringList notices;
+    if (dialog.searchablePdf()) {
+        ocr::TextLayerOptions options;
+        options.languages = dialog.languages();
+        const auto step = ocr::MakeTextLayerStep(
+            options, progress.cancelFlag(),
+            [&progress](int page, int pages) {
+                QMetaObject::invokeMethod(
+                    &progress, [&progress, page, pages] { progress.showRecognition(page, pages); },
+                    Qt::QueuedConnection);
+            },
+            report);
+        // Runs on the batch's thread; the notices are read once the batch has ended.
+        request.extraSteps.push_back([step, report, &notices](const QString& path, int index) {
+            const HRESULT result = step(path, index);
+            if (!report->notice().isEmpty()) {
+                notices << report->notice();
+            }
+            *report = {};
+            return result;
+        });
+    }
     const BatchResult result = progress.run(request);
+    if (!notices.isEmpty()) {
+        ShowMessageBox(owner, notices.join(u'\n'), QStringLiteral("Save Documents"),
+                       MB_OK | MB_ICONWARNING);
+    }
     CBatchSummaryDlg summary(result, owner);
     summary.exec();
     return true;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/settings/appsettings.h"
+#include "ocr/searchablepdfsettings.h"
 
 class QWidget;
 
@@ -17,6 +18,7 @@ struct BatchCommandContext {
     QString password;
     SettingInfo settings;  // default folder, formats and delete after save
     QString profile;       // the profile file holding the batch settings; empty: none kept
+    ocr::SearchablePdfSettings searchablePdf;  // the text recognition shown first
 };
 
 // Shows the batch dialog for the documents of the box as last listed (the path's DocumentTable);

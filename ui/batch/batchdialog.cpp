@@ -89,6 +89,19 @@ CBatchDlg::CBatchDlg(const BatchDialogSetup& setup, QWidget* parent)
     deleteAfterSave_->setObjectName(QStringLiteral("deleteAfterSave"));
     deleteAfterSave_->setChecked(setup.deleteAfterSave);
     optionsLayout_->addWidget(deleteAfterSave_);
+    // Text recognition of PDF outputs, in the languages typed beside it.
+    searchablePdf_ = new QCheckBox(QStringLiteral("Searchable PDF, text in:"), options);
+    searchablePdf_->setObjectName(QStringLiteral("searchablePdf"));
+    searchablePdf_->setChecked(setup.searchablePdf);
+    languages_ = new QLineEdit(setup.languages, options);
+    languages_->setObjectName(QStringLiteral("ocrLanguages"));
+    languages_->setToolTip(QStringLiteral("Tesseract language codes joined by +, e.g. eng+deu"));
+    languages_->setEnabled(setup.searchablePdf);
+    connect(searchablePdf_, &QCheckBox::toggled, languages_, &QLineEdit::setEnabled);
+    auto* recognition = new QHBoxLayout;
+    recognition->addWidget(searchablePdf_);
+    recognition->addWidget(languages_, 1);
+    optionsLayout_->addLayout(recognition);
 
     auto* buttons = new QDialogButtonBox(this);
     start_ = buttons->addButton(QStringLiteral("Start"), QDialogButtonBox::AcceptRole);
@@ -190,6 +203,14 @@ void CBatchDlg::updatePreview() {
 
 QString CBatchDlg::previewText() const {
     return preview_->text();
+}
+
+bool CBatchDlg::searchablePdf() const {
+    return searchablePdf_->isChecked();
+}
+
+QString CBatchDlg::languages() const {
+    return languages_->text().trimmed();
 }
 
 BatchRequest CBatchDlg::request() const {

@@ -30,6 +30,8 @@ struct BatchDialogSetup {
     int colourFormat = 0;
     int monoFormat = 0;
     bool deleteAfterSave = false;
+    bool searchablePdf = false;           // text recognition of PDF outputs
+    QString languages = QStringLiteral("eng");
 };
 
 class CBatchDlg : public QDialog {
@@ -40,6 +42,10 @@ class CBatchDlg : public QDialog {
     // The request as chosen: fileIds (ticked, oldest first), destination, nameTemplate, formats
     // and deleteAfterSave; the MFP and box fields are left to the caller.
     BatchRequest request() const;
+
+    // Searchable PDF as chosen: whether it is ticked, and the languages ("eng+deu").
+    bool searchablePdf() const;
+    QString languages() const;
 
     // The box holding the options (delete after save); further options are added to its layout.
     QVBoxLayout* optionsLayout() const { return optionsLayout_; }
@@ -61,6 +67,8 @@ class CBatchDlg : public QDialog {
     QComboBox* colourFormat_ = nullptr;
     QComboBox* monoFormat_ = nullptr;
     QCheckBox* deleteAfterSave_ = nullptr;
+    QCheckBox* searchablePdf_ = nullptr;
+    QLineEdit* languages_ = nullptr;
     QVBoxLayout* optionsLayout_ = nullptr;
     QPushButton* start_ = nullptr;
 };

@@ -74,6 +74,12 @@ void CBatchProgressDlg::showPage(int page, int pages) {
     pages_->setValue(page);
 }
 
+void CBatchProgressDlg::showRecognition(int page, int pages) {
+    page_->setText(QStringLiteral("Recognizing text: page %1 of %2").arg(page).arg(pages));
+    pages_->setRange(0, pages);
+    pages_->setValue(page);
+}
+
 void CBatchProgressDlg::requestCancel() {
     cancelRequested_ = 1;
     cancel_->setEnabled(false);

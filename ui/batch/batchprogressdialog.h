@@ -27,6 +27,10 @@ class CBatchProgressDlg : public QDialog {
     // Called on the user-interface thread as the batch goes.
     void showDocument(int k, int n, const QString& fileNumber);
     void showPage(int page, int pages);
+    void showRecognition(int page, int pages);
+
+    // The batch's cancel flag, which the text recognition of a PDF polls too.
+    const std::atomic<std::int32_t>* cancelFlag() const { return &cancelRequested_; }
 
     // Asks the running batch to stop; the button shows that it was asked.
     void requestCancel();

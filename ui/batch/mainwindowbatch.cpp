@@ -29,6 +29,7 @@ void CMainDlg::OnSaveDocuments() {
     context.password = password_.password;
     context.settings = settings_;
     context.profile = ProfileFileName();
+    context.searchablePdf = searchablePdf_;
     if (!RunBatchCommand(this, context)) {
         return;
     }
