@@ -29,9 +29,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Shared libraries the files link against are found by dpkg-shlibdeps; what is only loaded at run
-# time is named here: Qt's platform plugins (windows) and image plugins (the TIFF preview).
+# time is named here: Qt's platform plugins (windows) and image plugins (the TIFF preview). Text
+# recognition links Tesseract, Leptonica and libqpdf (found by dpkg-shlibdeps) and reads the
+# English and the orientation data at run time; other languages are the user's choice.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-image-formats-plugins, libtesseract5, liblept5, libqpdf29, tesseract-ocr-eng, tesseract-ocr-osd")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "tesseract-ocr-deu, tesseract-ocr-fra")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
