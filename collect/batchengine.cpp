@@ -10,27 +10,19 @@
 
 #include "app/folders/workfolders.h"
 #include "collect/batchsteps.h"
+#include "collect/documentfields.h"
 #include "collect/journal.h"
 #include "collect/outputnames.h"
 #include "convert/convertor.h"
 #include "convert/convertorfactory.h"
 #include "convert/jpgpassthruconvertor.h"
 #include "device/deviceaccess.h"
-#include "platform/devicedate.h"
 #include "platform/textconv.h"
 #include "verify/deleteifunchanged.h"
 #include "verify/filehash.h"
 #include "verify/verifiedsave.h"
 
 namespace {
-
-QString FieldText(const char16_t* field, int units) {
-    int length = 0;
-    while (length < units && field[length] != 0) {
-        ++length;
-    }
-    return QString::fromUtf16(field, length);
-}
 
 // How the MFP is named in the journal: its network address and port, or its USB device name.
 QString MfpIdentity(const MFPInfo& mfp) {
@@ -147,7 +139,7 @@ std::optional<BatchResult> BatchRun::refusal() {
 
 JournalKey BatchRun::keyOf(const DocumentEntry& entry) const {
     return JournalKey{MfpIdentity(request_.mfp), request_.boxName, entry.fileId,
-                      FieldText(entry.timestamp, kTimestampUnits)};
+                      DocumentTimestamp(entry)};
 }
 
 bool BatchRun::listBox(BatchResult& result) {
@@ -198,13 +190,9 @@ std::vector<DocumentEntry> BatchRun::chooseDocuments(std::vector<DocumentResult>
     std::erase_if(listed, [](const DocumentEntry& entry) { return entry.fileId == 0; });
     if (request_.fileIds.empty()) {
         // Oldest first, so that running numbers follow the order of scanning.
-        auto when = [](const DocumentEntry& entry) {
-            return platform::parseDeviceDate(std::u16string_view(entry.timestamp))
-                .value_or(0.0);
-        };
         std::stable_sort(listed.begin(), listed.end(),
-                         [&](const DocumentEntry& a, const DocumentEntry& b) {
-                             return when(a) < when(b);
+                         [](const DocumentEntry& a, const DocumentEntry& b) {
+                             return DocumentDate(a) < DocumentDate(b);
                          });
         return listed;
     }
@@ -284,15 +272,8 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
         doc.reason = QStringLiteral("No convertor for this format");
         return Next::Continue;
     }
-    TemplateFields fields;
-    fields.box = request_.boxName;
-    fields.fileNumber = doc.fileNumber;
-    fields.timestamp = doc.timestamp;
-    fields.mfp = request_.mfpLabel;
-    fields.pages = entry.pages;
-    fields.colour = !mono;
-    fields.n = k;
-    const QString stem = ExpandTemplate(template_, fields);
+    const QString stem = ExpandTemplate(
+        template_, DocumentTemplateFields(entry, request_.boxName, request_.mfpLabel, k));
     const QString preferred = pending != nullptr ? pending->plannedBase : QString();
     const QStringList own = pending != nullptr ? pending->plannedNames : QStringList();
     if (PrepareFreeOutputs(*convertor, destination_, stem, workFolder_, first, last, preferred,
@@ -460,8 +441,8 @@ BatchResult BatchRun::run() {
         const DocumentEntry& entry = chosen[static_cast<std::size_t>(k - 1)];
         DocumentResult doc;
         doc.fileId = entry.fileId;
-        doc.fileNumber = FieldText(entry.fileName, kNameUnits);
-        doc.timestamp = FieldText(entry.timestamp, kTimestampUnits);
+        doc.fileNumber = DocumentFileNumber(entry);
+        doc.timestamp = DocumentTimestamp(entry);
         doc.pages = entry.pages;
         doc.colour = entry.imageFormat != 0;
         if (observer_ != nullptr) {

@@ -16,24 +16,12 @@
 
 #include <algorithm>
 
+#include "collect/documentfields.h"
 #include "collect/filenametemplate.h"
-#include "platform/devicedate.h"
 
 namespace {
 
 constexpr int kIndexRole = Qt::UserRole;
-
-QString FieldText(const char16_t* field, int units) {
-    int length = 0;
-    while (length < units && field[length] != 0) {
-        ++length;
-    }
-    return QString::fromUtf16(field, length);
-}
-
-double When(const DocumentEntry& entry) {
-    return platform::parseDeviceDate(std::u16string_view(entry.timestamp)).value_or(0.0);
-}
 
 }  // namespace
 
@@ -134,13 +122,13 @@ void CBatchDlg::fillDocuments() {
         order[i] = i;
     }
     std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-        return When(setup_.documents[a]) > When(setup_.documents[b]);
+        return DocumentDate(setup_.documents[a]) > DocumentDate(setup_.documents[b]);
     });
     for (const std::size_t i : order) {
         const DocumentEntry& entry = setup_.documents[i];
         auto* item = new QTreeWidgetItem(documents_);
-        item->setText(0, FieldText(entry.fileName, kNameUnits));
-        item->setText(1, FieldText(entry.timestamp, kTimestampUnits));
+        item->setText(0, DocumentFileNumber(entry));
+        item->setText(1, DocumentTimestamp(entry));
         item->setText(2, QString::number(entry.pages));
         item->setText(3, entry.imageFormat != 0 ? QStringLiteral("Colour")
                                                 : QStringLiteral("Black and white"));
@@ -185,14 +173,7 @@ void CBatchDlg::updatePreview() {
         return;
     }
     const DocumentEntry& first = setup_.documents[ticked.front()];
-    TemplateFields fields;
-    fields.box = setup_.boxName;
-    fields.fileNumber = FieldText(first.fileName, kNameUnits);
-    fields.timestamp = FieldText(first.timestamp, kTimestampUnits);
-    fields.mfp = setup_.mfpLabel;
-    fields.pages = first.pages;
-    fields.colour = first.imageFormat != 0;
-    fields.n = 1;
+    const TemplateFields fields = DocumentTemplateFields(first, setup_.boxName, setup_.mfpLabel, 1);
     const bool colour = first.imageFormat != 0;
     const QString extension = colour ? (colourFormat_->currentIndex() == 1 ? QStringLiteral("-1.jpg")
                                                                            : QStringLiteral(".pdf"))
