@@ -5,15 +5,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // Marks a control already connected to the command table, so it is never connected twice.
 constexpr char kRoutedProperty[] = "velnorRouted";
+qreal templateFontScale = 1.0;
+
 // Set on a check box or radio button while the program itself changes its state.
 constexpr char kQuietProperty[] = "velnorQuietCheck";
 
@@ -61,9 +70,13 @@ QWidget* DialogFrame::control(int id) const {
 void DialogFrame::setTemplateFont(int pointSize) {
     QFont templateFont = QApplication::font();
     if (pointSize > 0) {
-        templateFont.setPointSize(pointSize);
+        templateFont.setPointSizeF(pointSize * templateFontScale);
     }
     setFont(templateFont);
+}
+
+void DialogFrame::setTemplateFontScale(qreal scale) {
+    templateFontScale = scale > 0 ? scale : 1.0;
 }
 
 void DialogFrame::setTemplateSize(int width, int height) {
@@ -137,6 +150,135 @@ void DialogFrame::routeCommand(QObject* control) {
         return;
     }
     control->setProperty(kRoutedProperty, true);
+}
+
+int DialogFrame::widthForText(const QWidget* control) {
+    if (control == nullptr || control->property(kKeepsWidthProperty).toBool()) {
+        return 0;
+    }
+    const QFontMetrics metrics(control->font());
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull()) {
+            return 0;
+        }
+        return metrics.size(0, label->text()).width() + label->width() -
+               label->contentsRect().width() + 2 * label->margin();
+    }
+    if (qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control)) {
+        return static_cast<const QAbstractButton*>(control)->text().isEmpty()
+                   ? 0
+                   : control->sizeHint().width();
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+        if (button->text().isEmpty()) {
+            return 0;
+        }
+        // The text is drawn inside the style's contents rectangle of the button.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.features = button->autoDefault() ? QStyleOptionButton::AutoDefaultButton
+                                                : QStyleOptionButton::None;
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return metrics.size(Qt::TextShowMnemonic, button->text()).width() + button->width() -
+               contents.width();
+    }
+    return 0;
+}
+
+void DialogFrame::growControl(QWidget* control, int width, const QList<QWidget*>& layout) {
+    if (control == nullptr || width <= 0) {
+        return;
+    }
+    const QRect old = control->geometry();
+    const int oldRight = old.left() + old.width();  // one past the last pixel
+    const int gap = mapDialogRect(QRect(0, 0, 3, 0)).width();
+    const int textRight = old.left() + width;
+    auto sameRow = [&old](const QRect& r) {
+        return r.top() < old.top() + old.height() && r.top() + r.height() > old.top();
+    };
+
+    // The controls from `edge` on move right by `shift`: past the text, with a gap, when
+    // something follows it in its own row; otherwise out of a group box it would stick out of.
+    int edge = std::numeric_limits<int>::max();
+    int shift = 0;
+    for (QWidget* other : layout) {
+        const QRect r = other->geometry();
+        if (other != control && sameRow(r) && r.left() > old.left()) {
+            edge = std::min(edge, r.left());
+            shift = std::max(shift, textRight + gap - r.left());
+        }
+    }
+    int newWidth = std::max(width, old.width());
+    if (edge != std::numeric_limits<int>::max()) {
+        // Up to its neighbour (where that now stands) less the gap, never over it.
+        newWidth = std::max(width, std::min(old.width(), edge + shift - gap - old.left()));
+    } else {
+        if (width <= old.width()) {
+            return;
+        }
+        edge = oldRight;
+        for (QWidget* other : layout) {
+            const QRect r = other->geometry();
+            if (qobject_cast<QGroupBox*>(other) && r.contains(old)) {
+                const int inner = std::max(r.left() + r.width() - oldRight, 0);
+                shift = std::max(shift, textRight + inner - (r.left() + r.width()));
+            }
+        }
+    }
+    control->setGeometry(old.left(), old.top(), newWidth, old.height());
+    if (shift <= 0) {
+        return;
+    }
+    for (QWidget* other : layout) {
+        if (other == control) {
+            continue;
+        }
+        const QRect r = other->geometry();
+        if (r.left() >= edge) {
+            other->move(r.left() + shift, r.top());
+        } else if (qobject_cast<QGroupBox*>(other) && r.left() + r.width() > edge - gap) {
+            other->resize(r.width() + shift, r.height());
+        }
+    }
+}
+
+void DialogFrame::growToFitTexts(const QList<QWidget*>& layout) {
+    QList<QWidget*> ordered = layout;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+    for (QWidget* control : ordered) {
+        growControl(control, widthForText(control), layout);
+    }
+}
+
+void DialogFrame::growToFitTexts() {
+    QList<QWidget*> layout;
+    for (QObject* child : children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) {
+            layout.append(widget);
+        }
+    }
+    growToFitTexts(layout);
+}
+
+void DialogFrame::growToHoldControls() {
+    const int margin = mapDialogRect(QRect(0, 0, 7, 0)).width();
+    int right = 0;
+    for (QObject* child : children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) {
+            right = std::max(right, widget->x() + widget->width());
+        }
+    }
+    if (right + margin <= width()) {
+        return;
+    }
+    if (minimumWidth() == maximumWidth()) {
+        setFixedSize(right + margin, height());
+    } else {
+        resize(right + margin, height());
+    }
 }
 
 void DialogFrame::setCheckedQuietly(QAbstractButton* button, bool checked) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -85,8 +86,13 @@ class DialogFrame : public QDialog {
     }
 
     // Sets the dialog font from a template's point size (the application's default family at
-    // that size); dialog units follow the new font.
+    // that size, times the template font scale); dialog units follow the new font.
     void setTemplateFont(int pointSize);
+
+    // Multiplies the point size of every template font set from now on (1 unless changed): what
+    // a display of 1.5 times the usual dots per inch does to every font. For the tests of text
+    // fit; the program never changes it.
+    static void setTemplateFontScale(qreal scale);
 
     // Fixes the dialog's client size to `width` x `height` dialog units.
     void setTemplateSize(int width, int height);
@@ -113,6 +119,29 @@ class DialogFrame : public QDialog {
     // later (pop-up menus). A control is routed once however often this is called; one without a
     // numeric name is left alone.
     void routeCommand(QObject* control);
+
+    // Text that needs more room than its template rectangle. The templates were laid out for a
+    // narrower font than this platform's (or the user's larger one); rather than cut a text or
+    // draw it smaller, its control grows:
+    // - widthForText(control): the width in pixels a label, push button, check box or radio
+    //   button needs to show its whole text in its own font; 0 for other controls and for those
+    //   marked with kKeepsWidthProperty (texts that shorten themselves with an ellipsis).
+    // - growControl(control, width, layout): gives `control` room for `width` pixels among the
+    //   controls of `layout` (the controls shown together): a control that starts to its right
+    //   in the same row, and every control of the layout from that one's left edge on, move
+    //   right just enough to keep a small gap after those pixels, and the control widens up to
+    //   that gap (or narrows to it where its rectangle lay over its neighbour); group boxes
+    //   spanning that edge widen, and so does one holding the control when it would stick out.
+    // - growToFitTexts(layout): growControl for every text control of `layout` that needs it,
+    //   left to right; without a layout, for every control of the dialog.
+    // - growToHoldControls(): widens a dialog of fixed size so that its controls keep the
+    //   template's right margin. Call after growToFitTexts once the texts are in place.
+    static constexpr char kKeepsWidthProperty[] = "velnorKeepsWidth";
+    static int widthForText(const QWidget* control);
+    void growControl(QWidget* control, int width, const QList<QWidget*>& layout);
+    void growToFitTexts(const QList<QWidget*>& layout);
+    void growToFitTexts();
+    void growToHoldControls();
 
     // Checks or clears a check box or radio button as the program's own change (writing the
     // fields): its command does not run.

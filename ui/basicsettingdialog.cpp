@@ -17,7 +17,6 @@
 #include "app/texts/textsources.h"
 #include "app/texts/texttables.h"
 #include "platform/messagebox.h"
-#include "ui/labelfit.h"
 
 namespace {
 
@@ -156,7 +155,8 @@ CBasicSettingDlg::CBasicSettingDlg(const QStringList& boxNames, QWidget* parent)
 
 void CBasicSettingDlg::onInitDialog() {
     LocalizeDialog(this, kBasicSettingCaptions);
-    FitLabelTexts(this);
+    growToFitTexts();
+    growToHoldControls();
     settings_ = GetSettingInfo();
 
     // Drop-down position p stands for boxIndex p + 1; entry 0 (the device) is not offered.

@@ -3,8 +3,12 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "platform/dialogframe.h"
+
 CElidedLabel::CElidedLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+    // A device's text of any length: shortened with an ellipsis, never widening the window.
+    setProperty(DialogFrame::kKeepsWidthProperty, true);
 }
 
 void CElidedLabel::paintEvent(QPaintEvent*) {

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeWidget>
 
 #include "app/folders/workfolders.h"
@@ -25,7 +27,6 @@
 #include "ui/elidedlabel.h"
 #include "ui/icons.h"
 #include "ui/imagepane.h"
-#include "ui/labelfit.h"
 #include "ui/progress/progressdialog.h"
 #include "ui/uitexts.h"
 #include "ui/updowncontrol.h"
@@ -349,7 +350,8 @@ void CMainDlg::onInitDialog() {
     control<QAction>(IdMenuSearchablePdf)->setChecked(searchablePdf_.enabled);
 
     setWindowIcon(VelnorIcon(IconProgram));
-    FitLabelTexts(this);
+    growToFitTexts(advancedControls_);
+    growToFitTexts(simpleControls_);
 
     record_.mfpInfo = device_ = SyncFromCurrent(record_.mfpInfo);
     settings_ = SyncFromCurrent(record_.settingInfo);
@@ -368,12 +370,31 @@ void CMainDlg::onInitDialog() {
     }
     documentList_->setHeaderLabels(titles);
     // The widths are pixels of the template's dialog font, whose average character is 6 pixels
-    // wide; they grow with this platform's wider font so that a timestamp still fits.
-    const int characterWidth = std::max(6, dialogBaseUnits().width());
+    // wide: they scale with the font as dialog units do, and each holds at least its title.
+    // The list grows to show every column whole, with room for a vertical scroll bar.
+    const int characterWidth = dialogBaseUnits().width();
+    QHeaderView* header = documentList_->header();
+    int columnsWidth = 0;
     for (int i = 0; i < 4; ++i) {
-        documentList_->setColumnWidth(i, kListColumns[i].width * characterWidth / 6);
         documentList_->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = titles.at(i);
+        const int titleWidth =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+                .width();
+        const int width = std::max(kListColumns[i].width * characterWidth / 6, titleWidth);
+        documentList_->setColumnWidth(i, width);
+        columnsWidth += width;
     }
+    growControl(documentList_,
+                columnsWidth + 2 * documentList_->frameWidth() +
+                    documentList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                        documentList_),
+                advancedControls_);
+    // The layouts may have grown: their sizes are measured again.
+    modeSizes_.fill(0);
+    MeasureModeSizes();
 
     for (int id :
          {IdFromPage, IdToPage, IdFromUpDown, IdToUpDown, IdPreviousPage, IdNextPage, IdPageEdit}) {

@@ -11,7 +11,6 @@
 #include "app/texts/localizedialog.h"
 #include "app/texts/textsources.h"
 #include "app/texts/texttables.h"
-#include "ui/labelfit.h"
 
 namespace {
 
@@ -54,7 +53,8 @@ CPasswordDlg::CPasswordDlg(QWidget* parent) : DialogFrame(parent) {
 
 void CPasswordDlg::onInitDialog() {
     LocalizeDialog(this, kPasswordCaptions);
-    FitLabelTexts(this);
+    growToFitTexts();
+    growToHoldControls();
     writeFields();
     passwordEdit_->setFocus();
 }

@@ -55,6 +55,8 @@ void CAboutDlg::onInitDialog() {
     writeFields();
     control<QLabel>(IdLanguageVersion)->setText(LanguageFileVersion());
     LocalizeDialog(this, kAboutCaptions);
+    growToFitTexts();
+    growToHoldControls();
 }
 
 void CAboutDlg::readFields() {

@@ -126,6 +126,8 @@ void CSelectMfpDlg::createControls() {
 
 void CSelectMfpDlg::onInitDialog() {
     LocalizeDialog(this, kSelectMfpCaptions);
+    growToFitTexts();
+    growToHoldControls();
 
     mfp_ = GetMFPInfo();
     hostMode_ = mfp_.isSpecifiedIPAddress;

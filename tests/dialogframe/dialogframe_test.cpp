@@ -185,3 +185,58 @@ TEST_F(DialogFrameTest, EndingInInitDialogNeverShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row "Language:" + value inside a group box, a check box below whose text is too long for
+// its rectangle, and a button at the right edge.
+class CrampedDialog : public DialogFrame {
+  public:
+    CrampedDialog() {
+        setTemplateSize(120, 60);
+        group = addControl<QGroupBox>(-1, QRect(4, 4, 80, 30), QStringLiteral("Group"));
+        label = addControl<QLabel>(-1, QRect(8, 16, 10, 8), QStringLiteral("Language:"));
+        value = addControl<QLabel>(-1, QRect(16, 16, 30, 8), QStringLiteral("-"));
+        check = addControl<QCheckBox>(-1, QRect(8, 40, 20, 10),
+                                      QStringLiteral("Do not show this dialog when it starts"));
+        button = addControl<QPushButton>(-1, QRect(88, 16, 28, 14), QStringLiteral("OK"));
+        group->lower();
+    }
+    QGroupBox* group;
+    QLabel* label;
+    QLabel* value;
+    QCheckBox* check;
+    QPushButton* button;
+};
+
+TEST_F(DialogFrameTest, ControlsGrowToTheirTextsAndMakeRoom) {
+    CrampedDialog dialog;
+    const QRect groupBefore = dialog.group->geometry();
+    const QRect buttonBefore = dialog.button->geometry();
+    const int widthBefore = dialog.width();
+    ASSERT_GT(DialogFrame::widthForText(dialog.label), dialog.label->width());
+    dialog.growToFitTexts();
+    dialog.growToHoldControls();
+
+    for (QWidget* control : std::initializer_list<QWidget*>{dialog.label, dialog.value,
+                                                            dialog.check, dialog.button}) {
+        EXPECT_GE(control->width(), DialogFrame::widthForText(control));
+        EXPECT_EQ(control->font(), dialog.font()) << "texts keep the dialog's font";
+        EXPECT_LE(control->geometry().right(), dialog.width()) << "inside the window";
+    }
+    // The value follows its label; the group box holds both; the button beside the group moved
+    // with it; the window grew.
+    EXPECT_GT(dialog.value->x(), dialog.label->geometry().right());
+    EXPECT_EQ(dialog.group->x(), groupBefore.x());
+    EXPECT_GE(dialog.group->geometry().right(), dialog.value->geometry().right());
+    EXPECT_GT(dialog.button->x(), buttonBefore.x());
+    EXPECT_GT(dialog.button->x(), dialog.group->geometry().right());
+    EXPECT_GT(dialog.width(), widthBefore);
+
+    // A second pass changes nothing.
+    const QRect valueAfter = dialog.value->geometry();
+    dialog.growToFitTexts();
+    EXPECT_EQ(dialog.value->geometry(), valueAfter);
+}
+
+}  // namespace

@@ -72,6 +72,8 @@ void CProgressDlg::onInitDialog() {
 
 void CProgressDlg::writeFields() {
     m_status->setText(m_statusText);
+    growToFitTexts();
+    growToHoldControls();
 }
 
 void CProgressDlg::readFields() {}

@@ -1,0 +1,202 @@
+// Every text of every window is shown whole in its control's own font: labels, push buttons,
+// check boxes, radio buttons and column headers, in every mode and state that shows other
+// texts, at the platform's font and with every dialog font 1.5 times larger.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTreeWidget>
+
+#include <string>
+#include <vector>
+
+#include "app/about/aboutdialog.h"
+#include "app/texts.h"
+#include "device/selectmfp/selectmfpdialog.h"
+#include "tests/ui/uitestenv.h"
+#include "ui/basicsettingdialog.h"
+#include "ui/passworddialog.h"
+#include "ui/progress/progressdialog.h"
+#include "ui/progress/progresstexts.h"
+
+namespace {
+
+std::string Name(const QWidget* control) {
+    return control->objectName().isEmpty() ? std::string(control->metaObject()->className())
+                                           : control->objectName().toStdString();
+}
+
+// Every text of `window`'s visible controls that does not fit, as "window/control 'text':
+// needs N, has M".
+std::vector<std::string> TextsCut(const char* windowName, QWidget* window) {
+    std::vector<std::string> cut;
+    auto check = [&](const QWidget* control, const QString& text, int needed, int room) {
+        if (needed > room) {
+            cut.push_back(std::string(windowName) + "/" + Name(control) + " '" +
+                          text.toStdString() + "': needs " + std::to_string(needed) + ", has " +
+                          std::to_string(room));
+        }
+    };
+    std::vector<const QWidget*> textControls;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(window) || control->isWindow()) {
+            continue;
+        }
+        const QFontMetrics metrics(control->font());
+        const bool hasText =
+            (qobject_cast<QLabel*>(control) && !qobject_cast<QLabel*>(control)->text().isEmpty()) ||
+            (qobject_cast<QAbstractButton*>(control) &&
+             !qobject_cast<QAbstractButton*>(control)->text().isEmpty());
+        if (hasText && control->parentWidget() == window) {
+            // Drawn in the dialog's own font, and over no other text.
+            if (control->font() != window->font()) {
+                cut.push_back(std::string(windowName) + "/" + Name(control) +
+                              ": drawn in another font");
+            }
+            for (const QWidget* other : textControls) {
+                if (other->geometry().intersects(control->geometry())) {
+                    cut.push_back(std::string(windowName) + "/" + Name(control) + " overlaps " +
+                                  Name(other));
+                }
+            }
+            textControls.push_back(control);
+        }
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            if (!label->text().isEmpty() && label->pixmap().isNull()) {
+                check(label, label->text(), metrics.size(0, label->text()).width(),
+                      label->contentsRect().width() - 2 * label->margin());
+                check(label, label->text(), metrics.size(0, label->text()).height(),
+                      label->contentsRect().height());
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            if (button->text().isEmpty()) {
+                continue;
+            }
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+            if (qobject_cast<QCheckBox*>(button)) {
+                contents = QStyle::SE_CheckBoxContents;
+            } else if (qobject_cast<QRadioButton*>(button)) {
+                contents = QStyle::SE_RadioButtonContents;
+            } else if (!qobject_cast<QPushButton*>(button)) {
+                continue;
+            }
+            const QRect room = button->style()->subElementRect(contents, &option, button);
+            check(button, button->text(), metrics.size(Qt::TextShowMnemonic, button->text()).width(),
+                  room.width());
+        } else if (auto* tree = qobject_cast<QTreeWidget*>(control); tree && !tree->isHeaderHidden()) {
+            QHeaderView* header = tree->header();
+            const QFontMetrics headerMetrics(header->font());
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int i = 0; i < tree->columnCount(); ++i) {
+                const QString title = tree->headerItem()->text(i);
+                check(header, title, headerMetrics.horizontalAdvance(title) + 2 * margin,
+                      header->sectionSize(i));
+            }
+            // All columns show without scrolling sideways.
+            check(tree, QStringLiteral("(all columns)"), header->length(),
+                  tree->viewport()->width());
+        }
+    }
+    return cut;
+}
+
+using Cut = std::vector<std::string>;
+
+// The tests below run at the template fonts (1) and at fonts 1.5 times larger.
+class TextFitTest : public UiTest, public ::testing::WithParamInterface<double> {
+  protected:
+    void SetUp() override {
+        DialogFrame::setTemplateFontScale(GetParam());
+        UiTest::SetUp();
+    }
+    void TearDown() override {
+        UiTest::TearDown();
+        DialogFrame::setTemplateFontScale(1.0);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Fonts, TextFitTest, ::testing::Values(1.0, 1.5),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return info.param == 1.0 ? std::string("TemplateFont")
+                                                      : std::string("OneAndAHalfTimesLarger");
+                         });
+
+// Shows `dialog` without a loop of its own, checks it and hides it.
+template <class Dialog>
+Cut ShownTextsCut(const char* name, Dialog& dialog) {
+    dialog.show();
+    QApplication::processEvents();
+    Cut cut = TextsCut(name, &dialog);
+    dialog.hide();
+    return cut;
+}
+
+TEST_P(TextFitTest, EveryTextOfTheMainWindowIsWholeInBothModes) {
+    CMainDlg& window = OpenWindow();
+    EXPECT_DOUBLE_EQ(window.font().pointSizeF(), 9 * GetParam());
+    // Advanced mode with a box listed and a document chosen: the page count shows.
+    QTreeWidget* tree = window.control<QTreeWidget>(CMainDlg::IdBoxTree);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(teststore::kScansBox - 1));
+    window.control<QTreeWidget>(CMainDlg::IdDocumentList)
+        ->setCurrentItem(window.control<QTreeWidget>(CMainDlg::IdDocumentList)->topLevelItem(1));
+    EXPECT_EQ(TextsCut("advanced", &window), Cut());
+
+    window.SetMode(CMainDlg::ModeSimple);
+    QApplication::processEvents();
+    EXPECT_EQ(TextsCut("simple", &window), Cut());
+}
+
+TEST_P(TextFitTest, EveryTextOfTheDialogsIsWhole) {
+    SetMFPInfo(mfp_);
+    SetSettingInfo(settings);
+
+    CAboutDlg about;
+    EXPECT_EQ(ShownTextsCut("about", about), Cut());
+
+    CPasswordDlg password;
+    EXPECT_EQ(ShownTextsCut("password", password), Cut());
+
+    CBasicSettingDlg basic({"Test MFP", "Scans", "Locked", "Empty"});
+    EXPECT_EQ(ShownTextsCut("basic settings", basic), Cut());
+
+    // The selection dialog with a device row, in list mode and in host mode.
+    MFPInfo listed = mfp_;
+    listed.machineName = QStringLiteral("Test MFP");
+    SetMFPInfo(listed);
+    CSelectMfpDlg selectList(0, nullptr, nullptr);
+    EXPECT_EQ(ShownTextsCut("select (list)", selectList), Cut());
+    listed.isSpecifiedIPAddress = 1;
+    listed.SpecifiedIPAddress = QStringLiteral("127.0.0.1");
+    SetMFPInfo(listed);
+    CSelectMfpDlg selectHost(0, nullptr, nullptr);
+    EXPECT_EQ(ShownTextsCut("select (host)", selectHost), Cut());
+}
+
+TEST_P(TextFitTest, EveryTextOfTheProgressWindowIsWholeInEveryMode) {
+    CProgressDlg starting(kProgressStartingApplication);
+    EXPECT_EQ(TextsCut("starting", &starting), Cut());
+    starting.hide();
+    CProgressDlg preparing(kProgressPreparingSimpleMode);
+    EXPECT_EQ(TextsCut("preparing simple mode", &preparing), Cut());
+    preparing.hide();
+    for (int text : {kTextNowSaving, kTextSavedSuccessfully, kTextUnableToDownload,
+                     kTextFailedToSave}) {
+        CProgressDlg saving(kProgressSave);
+        saving.m_statusText = FindTableText(ProgressTextTable, text).isEmpty()
+                                  ? FindTableText(MessageTextTable, text)
+                                  : FindTableText(ProgressTextTable, text);
+        ASSERT_FALSE(saving.m_statusText.isEmpty()) << text;
+        const std::string name = "saving " + std::to_string(text);
+        EXPECT_EQ(ShownTextsCut(name.c_str(), saving), Cut());
+    }
+}
+
+}  // namespace
