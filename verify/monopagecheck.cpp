@@ -57,42 +57,29 @@ PageCheck CheckMonoPage(const QString& pageFile, std::int32_t width, std::int32_
         return RejectedPage(PageStatus::NotAnImage,
                             QStringLiteral("TIFF not readable: %1").arg(reader.message()));
     }
-    TIFF* tiff = reader.handle();
-    std::uint32_t tiffWidth = 0;
-    std::uint32_t tiffHeight = 0;
-    std::uint16_t compression = 0;
-    std::uint16_t bitsPerSample = 1;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &tiffWidth);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &tiffHeight);
-    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-    const std::uint64_t* offsets = nullptr;
-    const std::uint64_t* counts = nullptr;
-    if (compression != COMPRESSION_CCITTFAX4 || bitsPerSample != 1 || TIFFIsTiled(tiff) ||
-        TIFFNumberOfStrips(tiff) != 1 || !TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets) ||
-        !TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) || offsets == nullptr ||
-        counts == nullptr) {
+    TiffReader::G4Image image;
+    if (!reader.readG4Image(&image)) {
         return RejectedPage(PageStatus::NotAnImage,
                             QStringLiteral("not one Group 4 strip of 1-bit pixels"));
     }
-    if (offsets[0] != static_cast<std::uint64_t>(stripOffset) ||
-        counts[0] != static_cast<std::uint64_t>(stripBytes)) {
+    if (image.stripOffset != static_cast<std::uint64_t>(stripOffset) ||
+        image.stripBytes != static_cast<std::uint64_t>(stripBytes)) {
         return RejectedPage(PageStatus::NotAnImage,
                             QStringLiteral("the directory's strip differs from the page layout's"));
     }
-    if (tiffWidth != static_cast<std::uint32_t>(width) ||
-        tiffHeight != static_cast<std::uint32_t>(height)) {
+    if (image.width != static_cast<std::uint32_t>(width) ||
+        image.height != static_cast<std::uint32_t>(height)) {
         PageCheck check = RejectedPage(PageStatus::SizeMismatch,
                                        QStringLiteral("TIFF is %1 x %2 pixels, announced %3 x %4")
-                                           .arg(tiffWidth)
-                                           .arg(tiffHeight)
+                                           .arg(image.width)
+                                           .arg(image.height)
                                            .arg(width)
                                            .arg(height));
-        check.width = static_cast<std::int32_t>(tiffWidth);
-        check.height = static_cast<std::int32_t>(tiffHeight);
+        check.width = static_cast<std::int32_t>(image.width);
+        check.height = static_cast<std::int32_t>(image.height);
         return check;
     }
-    if (!reader.decodeAllRows(tiffHeight)) {
+    if (!reader.decodeAllRows(image.height)) {
         return RejectedPage(PageStatus::Incomplete,
                             QStringLiteral("Group 4 data damaged: %1").arg(reader.message()));
     }

@@ -16,32 +16,22 @@ OutputCheck Failed(const QString& reason) {
 
 // The current directory against its page check.
 OutputCheck CheckDirectory(TiffReader& reader, QFile& file, const PageCheck& expected, int number) {
-    TIFF* tiff = reader.handle();
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint16_t compression = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
-    if (width != static_cast<std::uint32_t>(expected.width) ||
-        height != static_cast<std::uint32_t>(expected.height)) {
-        return Failed(QStringLiteral("page %1 has the wrong pixel size").arg(number));
-    }
-    const std::uint64_t* offsets = nullptr;
-    const std::uint64_t* counts = nullptr;
-    if (compression != COMPRESSION_CCITTFAX4 || TIFFIsTiled(tiff) || TIFFNumberOfStrips(tiff) != 1 ||
-        !TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets) ||
-        !TIFFGetField(tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) || offsets == nullptr ||
-        counts == nullptr) {
+    TiffReader::G4Image image;
+    if (!reader.readG4Image(&image)) {
         return Failed(QStringLiteral("page %1 is not one Group 4 strip").arg(number));
     }
+    if (image.width != static_cast<std::uint32_t>(expected.width) ||
+        image.height != static_cast<std::uint32_t>(expected.height)) {
+        return Failed(QStringLiteral("page %1 has the wrong pixel size").arg(number));
+    }
     QByteArray sha;
-    if (static_cast<std::int64_t>(counts[0]) != expected.dataSize ||
-        !HashFileRange(file, static_cast<qint64>(offsets[0]), static_cast<qint64>(counts[0]), &sha) ||
+    if (static_cast<std::int64_t>(image.stripBytes) != expected.dataSize ||
+        !HashFileRange(file, static_cast<qint64>(image.stripOffset),
+                       static_cast<qint64>(image.stripBytes), &sha) ||
         sha != expected.dataSha256) {
         return Failed(QStringLiteral("page %1's strip differs from the page").arg(number));
     }
-    if (!reader.decodeAllRows(height)) {
+    if (!reader.decodeAllRows(image.height)) {
         return Failed(QStringLiteral("page %1 does not decode: %2").arg(number).arg(reader.message()));
     }
     return OutputCheck{true, QString()};

@@ -40,6 +40,26 @@ bool TiffReader::open(const QString& path) {
     return tiff_ != nullptr && !troubled_;
 }
 
+bool TiffReader::readG4Image(G4Image* image) const {
+    std::uint16_t compression = 0;
+    std::uint16_t bitsPerSample = 1;
+    const std::uint64_t* offsets = nullptr;
+    const std::uint64_t* counts = nullptr;
+    TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &image->width);
+    TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &image->height);
+    TIFFGetField(tiff_, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    if (compression != COMPRESSION_CCITTFAX4 || bitsPerSample != 1 || TIFFIsTiled(tiff_) ||
+        TIFFNumberOfStrips(tiff_) != 1 || !TIFFGetField(tiff_, TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tiff_, TIFFTAG_STRIPBYTECOUNTS, &counts) || offsets == nullptr ||
+        counts == nullptr) {
+        return false;
+    }
+    image->stripOffset = offsets[0];
+    image->stripBytes = counts[0];
+    return true;
+}
+
 bool TiffReader::decodeAllRows(std::uint32_t height) {
     const tmsize_t rowBytes = TIFFScanlineSize(tiff_);
     if (rowBytes <= 0) {

@@ -26,6 +26,16 @@ class TiffReader {
     // The first error or warning, for the reason of a failed check.
     const QString& message() const { return message_; }
 
+    // The current directory as a page image: its pixel size, and where its one strip lies.
+    struct G4Image {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint64_t stripOffset = 0;
+        std::uint64_t stripBytes = 0;
+    };
+    // True when the current directory is one Group 4 strip of 1-bit pixels, filling *image.
+    bool readG4Image(G4Image* image) const;
+
     // Decodes every row of the current directory; false on a failed row or any error or
     // warning meanwhile.
     bool decodeAllRows(std::uint32_t height);

@@ -16,10 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/colorpdfconvertor.h"
-#include "convert/jpgpassthruconvertor.h"
-#include "convert/monopdfconvertor.h"
-#include "convert/tiffconvertor.h"
+#include "convert/convertor.h"
 #include "device/deviceaccess.h"
 #include "platform/messageboxrecorder.h"
 #include "tests/faults/faultfixture.h"
@@ -35,40 +32,12 @@ namespace {
 constexpr const char* kDownloadFailed = "Unable to download the file.";
 constexpr const char* kCommunication = "Communication";
 
-enum class Output { ColourPdf, MonoPdf, Tiff, Jpeg };
-
-std::unique_ptr<IConvertor> MakeConvertor(Output output) {
-    switch (output) {
-        case Output::ColourPdf:
-            return std::make_unique<CColorPdfConvertor>();
-        case Output::MonoPdf:
-            return std::make_unique<CMonoPdfConvertor>();
-        case Output::Tiff:
-            return std::make_unique<CTiffConvertor>();
-        case Output::Jpeg:
-            return std::make_unique<CJpgPassthruConvertor>();
-    }
-    return nullptr;
-}
-
-bool IsMonochrome(Output output) {
-    return output == Output::MonoPdf || output == Output::Tiff;
-}
-
-QString FileName(Output output) {
-    return output == Output::Tiff ? QStringLiteral("scan.tif")
-           : output == Output::Jpeg ? QStringLiteral("scan.jpg")
-                                    : QStringLiteral("scan.pdf");
-}
-
 class BadPageFixture : public FaultMatrixTest {
   protected:
-    // Prepares the convertor for pages 1..last as the save command does.
-    std::unique_ptr<IConvertor> Ready(Output output, int last) {
+    // A convertor prepared for pages 1..last as the save command does.
+    std::unique_ptr<IConvertor> Prepared(Output output, int last) {
         std::unique_ptr<IConvertor> convertor = MakeConvertor(output);
-        EXPECT_EQ(convertor->Prepare(out(), FileName(output)), kOk);
-        EXPECT_EQ(convertor->SetWorkFolder(SaveFolderPath()), kOk);
-        EXPECT_EQ(convertor->SetPageRange(1, last), kOk);
+        Ready(*convertor, out(), FileName(output), 1, last, SaveFolderPath());
         return convertor;
     }
 
@@ -107,7 +76,7 @@ TEST_P(BadPageTest, DocumentStaysDestinationEmptyUserTold) {
     const BadPage& row = GetParam();
     StartBadDevice(3, IsMonochrome(row.output), row.misbehave, row.usb);
     MessageBoxRecorder messages;
-    const std::unique_ptr<IConvertor> convertor = Ready(row.output, 3);
+    const std::unique_ptr<IConvertor> convertor = Prepared(row.output, 3);
 
     EXPECT_FALSE(SaveWithDelete(*convertor));
     EXPECT_LT(elapsed, kAnswerBound);
@@ -145,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BadPageFixture, TricklingPageCancelledClosesWithinTwoSeconds) {
     StartBadDevice(3, false, {"trickle:loadimg:8@1"});
     MessageBoxRecorder messages;
-    const std::unique_ptr<IConvertor> convertor = Ready(Output::ColourPdf, 3);
+    const std::unique_ptr<IConvertor> convertor = Prepared(Output::ColourPdf, 3);
     std::atomic<std::int64_t> pressedAt{0};
     owner.SaveJobRecord().downloadPage = [&](const MFPInfo& m, int index, int page,
                                              PageImageInfo* info) {
@@ -177,7 +146,7 @@ TEST_F(BadPageFixture, TricklingPageFailsInBoundedTime) {
     ASSERT_EQ(setenv("VELNOR_TRANSPORT_RATE_WINDOW_SECONDS", "2", 1), 0);
     StartBadDevice(3, false, {"trickle:loadimg:8@1"});
     MessageBoxRecorder messages;
-    const std::unique_ptr<IConvertor> convertor = Ready(Output::ColourPdf, 3);
+    const std::unique_ptr<IConvertor> convertor = Prepared(Output::ColourPdf, 3);
 
     const bool saved = SaveWithDelete(*convertor);
     unsetenv("VELNOR_TRANSPORT_RATE_WINDOW_SECONDS");
@@ -195,7 +164,7 @@ TEST_F(BadPageFixture, DocumentThatGrewIsSavedAsListedAndKept) {
     StartBadDevice(5, false, {"pages:LIST:3"});
     ASSERT_EQ(listed.pages, 3);
     ASSERT_TRUE(simulator->setMisbehaviour({}));
-    const std::unique_ptr<IConvertor> convertor = Ready(Output::ColourPdf, 3);
+    const std::unique_ptr<IConvertor> convertor = Prepared(Output::ColourPdf, 3);
 
     EXPECT_TRUE(SaveWithDelete(*convertor));
     EXPECT_EQ(deleteOutcome, DeleteOutcome::Changed);
@@ -209,7 +178,7 @@ TEST_F(BadPageFixture, DocumentThatShrankIsNotSaved) {
     ASSERT_EQ(listed.pages, 5);
     ASSERT_TRUE(simulator->setMisbehaviour({}));
     MessageBoxRecorder messages;
-    const std::unique_ptr<IConvertor> convertor = Ready(Output::ColourPdf, 5);
+    const std::unique_ptr<IConvertor> convertor = Prepared(Output::ColourPdf, 5);
 
     EXPECT_FALSE(SaveWithDelete(*convertor));
     ASSERT_EQ(messages.calls().size(), 1u);

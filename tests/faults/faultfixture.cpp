@@ -8,6 +8,10 @@
 #include <filesystem>
 
 #include "app/settings/currentsettings.h"
+#include "convert/colorpdfconvertor.h"
+#include "convert/jpgpassthruconvertor.h"
+#include "convert/monopdfconvertor.h"
+#include "convert/tiffconvertor.h"
 #include "device/deviceaccess.h"
 #include "tools/mfpsim/simulatorstore.h"
 
@@ -131,4 +135,42 @@ bool FaultMatrixTest::MakeReadOnly(const QString& folder) {
     }
     lockedFolders_.push_back(path);
     return true;
+}
+
+std::unique_ptr<IConvertor> MakeConvertor(Output output) {
+    switch (output) {
+        case Output::ColourPdf:
+            return std::make_unique<CColorPdfConvertor>();
+        case Output::MonoPdf:
+            return std::make_unique<CMonoPdfConvertor>();
+        case Output::Tiff:
+            return std::make_unique<CTiffConvertor>();
+        case Output::Jpeg:
+            return std::make_unique<CJpgPassthruConvertor>();
+    }
+    return nullptr;
+}
+
+bool IsMonochrome(Output output) {
+    return output == Output::MonoPdf || output == Output::Tiff;
+}
+
+QString FileName(Output output) {
+    switch (output) {
+        case Output::ColourPdf:
+        case Output::MonoPdf:
+            return QStringLiteral("scan.pdf");
+        case Output::Tiff:
+            return QStringLiteral("scan.tif");
+        case Output::Jpeg:
+            return QStringLiteral("scan.jpg");
+    }
+    return {};
+}
+
+void Ready(IConvertor& convertor, const QString& folder, const QString& name, int first, int last,
+           const QString& saveFolder) {
+    ASSERT_EQ(convertor.Prepare(folder, name), convert::kOk);
+    ASSERT_EQ(convertor.SetWorkFolder(saveFolder), convert::kOk);
+    ASSERT_EQ(convertor.SetPageRange(first, last), convert::kOk);
 }

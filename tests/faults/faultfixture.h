@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,18 @@ inline constexpr std::chrono::seconds kAnswerBound{kJobSeconds + 8};
 // Whether the process has a mount namespace of its own (made by the test program's main before
 // any thread started), in which tests may mount file systems.
 bool HasPrivateMounts();
+
+class IConvertor;
+
+// The four outputs a save can write, and the convertor, colour class and file name of each.
+enum class Output { ColourPdf, MonoPdf, Tiff, Jpeg };
+std::unique_ptr<IConvertor> MakeConvertor(Output output);
+bool IsMonochrome(Output output);
+QString FileName(Output output);
+
+// Prepares the convertor as the save command does (a failed step fails the test).
+void Ready(IConvertor& convertor, const QString& folder, const QString& name, int first, int last,
+           const QString& saveFolder);
 
 class FaultMatrixTest : public SaveJobTest {
   protected:

@@ -39,47 +39,6 @@ constexpr const char* kSaveFailed = "Failed to save the file.";
 constexpr const char* kCommunication = "Communication";
 constexpr const char* kSave = "Save";
 
-enum class Output { ColourPdf, MonoPdf, Tiff, Jpeg };
-
-std::unique_ptr<IConvertor> MakeConvertor(Output output) {
-    switch (output) {
-        case Output::ColourPdf:
-            return std::make_unique<CColorPdfConvertor>();
-        case Output::MonoPdf:
-            return std::make_unique<CMonoPdfConvertor>();
-        case Output::Tiff:
-            return std::make_unique<CTiffConvertor>();
-        case Output::Jpeg:
-            return std::make_unique<CJpgPassthruConvertor>();
-    }
-    return nullptr;
-}
-
-bool IsMonochrome(Output output) {
-    return output == Output::MonoPdf || output == Output::Tiff;
-}
-
-QString FileName(Output output) {
-    switch (output) {
-        case Output::ColourPdf:
-        case Output::MonoPdf:
-            return QStringLiteral("scan.pdf");
-        case Output::Tiff:
-            return QStringLiteral("scan.tif");
-        case Output::Jpeg:
-            return QStringLiteral("scan.jpg");
-    }
-    return {};
-}
-
-// Prepares the convertor as the save command does.
-void Ready(IConvertor& convertor, const QString& folder, const QString& name, int first, int last,
-           const QString& saveFolder) {
-    ASSERT_EQ(convertor.Prepare(folder, name), kOk);
-    ASSERT_EQ(convertor.SetWorkFolder(saveFolder), kOk);
-    ASSERT_EQ(convertor.SetPageRange(first, last), kOk);
-}
-
 // ---- Faults the device plays -------------------------------------------------------------
 
 struct DeviceFault {
