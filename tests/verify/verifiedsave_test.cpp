@@ -187,7 +187,8 @@ TEST(VerifiedSavePdf, RewriteKeepingTheImagesPasses) {
         pdf.processFile(QFile::encodeName(staged).constData());
         pdf.getTrailer().getKey("/Info").replaceKey("/Producer",
                                                     QPDFObjectHandle::newString("rewritten"));
-        QPDFWriter writer(pdf, QFile::encodeName(rewritten).constData());
+        const QByteArray target = QFile::encodeName(rewritten);  // the writer keeps the name
+        QPDFWriter writer(pdf, target.constData());
         writer.setStreamDataMode(qpdf_s_preserve);
         writer.write();
         ++rewrites;
