@@ -63,15 +63,16 @@ TEST_F(ConvertTest, JpegPagesAreCopiedWholeUnderCounterNames) {
                            QStringLiteral("name-3.jpg")}));
 }
 
-TEST_F(ConvertTest, JpegCopyStopsAtTheFirstMissingPage) {
+TEST_F(ConvertTest, JpegCopyWithAMissingPageLeavesNoFile) {
     WritePages(1, 1, false);
     WritePages(3, 3, false);
     CJpgPassthruConvertor convertor;
     Ready(convertor, QStringLiteral("scan.jpg"), 1, 3);
     // The system's "file not found" as a status code.
     EXPECT_EQ(convertor.Convert(nullptr, kDocument), StatusFromSystemError(ENOENT));
-    // The copy before the failure stays; nothing for the failed page or after it, no leftovers.
-    EXPECT_EQ(Entries(out()), QStringList{QStringLiteral("scan-1.jpg")});
+    // Every copy is staged before the first is moved into place: a failed page leaves no file of
+    // the save in the destination, and no staged leftovers.
+    EXPECT_EQ(Entries(out()), QStringList{});
 }
 
 TEST_F(ConvertTest, JpegEmptyRangeCopiesNothing) {
