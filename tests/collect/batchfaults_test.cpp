@@ -7,6 +7,8 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <csignal>
+
 #include "tests/collect/batchfixture.h"
 #include "tools/mfpsim/simulatorstore.h"
 
@@ -108,6 +110,8 @@ TEST_F(BatchTest, AFullDestinationKeepsTheDocumentThatDidNotFitAndGoesOn) {
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
         rlimit small = saved;
         small.rlim_cur = 48 * 1024;
+        // A write past the limit must fail with EFBIG, not end the test process.
+        ::signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         limited = true;
     }
