@@ -23,31 +23,37 @@ void closeWithoutAnswer(httplib::Response& res) {
                              [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
-// Announces the whole body, sends its first half and closes the connection.
-void sendHalf(httplib::Response& res, std::string body, const std::string& contentType) {
+// Announces `body`'s whole length and sends its first `sendBytes` bytes at the link's pace; the
+// connection is closed when fewer than the whole were sent.
+void sendPaced(httplib::Response& res, std::string body, const std::string& contentType,
+               std::size_t sendBytes, const LinkOptions& link, const std::atomic<bool>& stopping) {
     auto shared = std::make_shared<std::string>(std::move(body));
+    auto pacer = std::make_shared<BodyPacer>(link.bytesPerSecond);
+    const std::size_t end = std::min(sendBytes, shared->size());
     res.set_content_provider(shared->size(), contentType,
-                             [shared](size_t offset, size_t, httplib::DataSink& sink) {
-                                 const size_t half = shared->size() / 2;
-                                 if (offset < half) {
-                                     sink.write(shared->data() + offset, half - offset);
-                                     return true;
-                                 }
-                                 return false;
+                             [shared, pacer, end, &stopping](size_t offset, size_t,
+                                                             httplib::DataSink& sink) {
+                                 return offset < end &&
+                                        pacer->writeChunk(sink, shared->data() + offset,
+                                                          end - offset, stopping) > 0;
                              });
 }
 
-// Sends the whole body without announcing its length and closes the connection after it.
-void sendUnsized(httplib::Response& res, std::string body, const std::string& contentType) {
+// Sends the whole body at the link's pace without announcing its length and closes the
+// connection after it.
+void sendUnsized(httplib::Response& res, std::string body, const std::string& contentType,
+                 const LinkOptions& link, const std::atomic<bool>& stopping) {
     auto shared = std::make_shared<std::string>(std::move(body));
+    auto pacer = std::make_shared<BodyPacer>(link.bytesPerSecond);
     res.set_header("Connection", "close");
-    res.set_content_provider(contentType, [shared](size_t offset, httplib::DataSink& sink) {
-        if (offset < shared->size()) {
-            sink.write(shared->data() + offset, shared->size() - offset);
-        } else {
+    res.set_content_provider(contentType, [shared, pacer, &stopping](size_t offset,
+                                                                     httplib::DataSink& sink) {
+        if (offset >= shared->size()) {
             sink.done();
+            return true;
         }
-        return true;
+        return pacer->writeChunk(sink, shared->data() + offset, shared->size() - offset,
+                                 stopping) > 0;
     });
 }
 
@@ -69,13 +75,19 @@ void sendTrickle(httplib::Response& res, std::string body, const std::string& co
         });
 }
 
-// Sends the body as the misbehaviour asks: whole, half, or without its length.
+// Sends the body as the misbehaviour asks (whole, half, or without its length), at the link's
+// pace when it has a rate.
 void sendBody(httplib::Response& res, std::string body, const std::string& contentType,
-              MisbehaviourKind misbehaviour) {
+              MisbehaviourKind misbehaviour, const LinkOptions& link,
+              const std::atomic<bool>& stopping) {
     if (misbehaviour == MisbehaviourKind::Drop) {
-        sendHalf(res, std::move(body), contentType);
+        const std::size_t half = body.size() / 2;
+        sendPaced(res, std::move(body), contentType, half, link, stopping);
     } else if (misbehaviour == MisbehaviourKind::Unsized) {
-        sendUnsized(res, std::move(body), contentType);
+        sendUnsized(res, std::move(body), contentType, link, stopping);
+    } else if (link.bytesPerSecond > 0 && !body.empty()) {
+        const std::size_t whole = body.size();
+        sendPaced(res, std::move(body), contentType, whole, link, stopping);
     } else {
         res.set_content(std::move(body), contentType);
     }
@@ -83,8 +95,8 @@ void sendBody(httplib::Response& res, std::string body, const std::string& conte
 
 }  // namespace
 
-HttpServer::HttpServer(JobHandler& jobs, const std::atomic<bool>& stopping)
-    : jobs_(jobs), stopping_(stopping), server_(std::make_unique<httplib::Server>()) {
+HttpServer::HttpServer(JobHandler& jobs, const std::atomic<bool>& stopping, LinkOptions link)
+    : jobs_(jobs), stopping_(stopping), link_(link), server_(std::make_unique<httplib::Server>()) {
     routes();
 }
 
@@ -108,6 +120,7 @@ void HttpServer::stop() {
 void HttpServer::routes() {
     server_->Post("/ScanBox.cgi", [this](const httplib::Request& req, httplib::Response& res) {
         const JobReply reply = jobs_.handleJob({"http", "POST", req.target}, req.body, nullptr);
+        WaitLatency(link_, stopping_);
         if (reply.misbehaviour == MisbehaviourKind::Stall) {
             stall(reply.stallSeconds, stopping_);
             closeWithoutAnswer(res);
@@ -117,7 +130,7 @@ void HttpServer::routes() {
         if (reply.httpStatus != 200) {
             return;
         }
-        sendBody(res, reply.body, "text/xml; charset=utf-8", reply.misbehaviour);
+        sendBody(res, reply.body, "text/xml; charset=utf-8", reply.misbehaviour, link_, stopping_);
     });
 
     server_->Get("/loadimg.cgi", [this](const httplib::Request& req, httplib::Response& res) {
@@ -126,6 +139,7 @@ void HttpServer::routes() {
             query.emplace(name, value);
         }
         const PageReply reply = jobs_.handlePageDownload(req.target, query);
+        WaitLatency(link_, stopping_);
         if (reply.misbehaviour == MisbehaviourKind::Stall) {
             stall(reply.stallSeconds, stopping_);
             closeWithoutAnswer(res);
@@ -139,7 +153,7 @@ void HttpServer::routes() {
             sendTrickle(res, reply.bytes, reply.contentType, reply.trickleBytesPerSecond, stopping_);
             return;
         }
-        sendBody(res, reply.bytes, reply.contentType, reply.misbehaviour);
+        sendBody(res, reply.bytes, reply.contentType, reply.misbehaviour, link_, stopping_);
     });
 
     server_->Post("/admin/misbehave", [this](const httplib::Request& req, httplib::Response& res) {

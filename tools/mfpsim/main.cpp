@@ -1,7 +1,7 @@
 // mfpsim: a device simulator that plays an MFP for Velnor's tests and demo.
 //
 //   mfpsim --store <folder> [--host 127.0.0.1] [--port 8080] [--seed-demo]
-//          [--misbehave <rule>]... [--log <file>]
+//          [--misbehave <rule>]... [--log <file>] [--rate <bytes a second>] [--latency <ms>]
 //
 // It answers the job protocol of docs/protocol.md over HTTP and starts every channel registered
 // in channels.h. When listening it prints "http-port <port>", then each channel's
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     const CommandLine line = parseCommandLine(argc, argv);
     if (!line.ok || line.options.count("help") || !line.options.count("store")) {
         std::cerr << "usage: mfpsim --store <folder> [--host 127.0.0.1] [--port 8080] "
-                     "[--seed-demo] [--misbehave <rule>]... [--log <file>]\n";
+                     "[--seed-demo] [--misbehave <rule>]... [--log <file>] "
+                     "[--rate <bytes a second>] [--latency <ms>]\n";
         return line.options.count("help") ? 0 : 2;
     }
 
@@ -99,6 +100,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     JobHandler jobs(store, log, misbehaviour);
+    LinkOptions link;
+    if (!ParseLinkOptions(option(line, "rate", ""), option(line, "latency", ""), &link)) {
+        std::cerr << "mfpsim: --rate needs a whole number of bytes a second (1 or more), "
+                     "--latency a whole number of milliseconds (0 to 60000)\n";
+        return 2;
+    }
 
     std::atomic<bool> stopping{false};
     const std::string host = option(line, "host", "127.0.0.1");
@@ -108,7 +115,7 @@ int main(int argc, char** argv) {
     } catch (...) {
         port = -1;
     }
-    HttpServer http(jobs, stopping);
+    HttpServer http(jobs, stopping, link);
     const int boundPort = port < 0 || port > 65535 ? -1 : http.bind(host, port);
     if (boundPort <= 0) {
         std::cerr << "mfpsim: cannot listen on " << host << " port " << port << "\n";
