@@ -1,12 +1,13 @@
 #include "collect/journal.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "verify/sha256.h"
 
 
 namespace {
@@ -21,7 +22,7 @@ QString KeyText(const JournalKey& key) {
 }
 
 QByteArray Checksum(QByteArrayView json) {
-    return QCryptographicHash::hash(json, QCryptographicHash::Sha256).toHex().left(16);
+    return Sha256::of(json).toHex().left(16);
 }
 
 QJsonObject KeyObject(const char* kind, const JournalKey& key) {

@@ -12,5 +12,8 @@ OutputCheck CheckJpegCopy(const QString& path, const PageCheck& page) {
     if (size != page.dataSize || sha != page.dataSha256) {
         return OutputCheck{false, QStringLiteral("the JPEG copy differs from its page")};
     }
-    return OutputCheck{true, QString()};
+    OutputCheck checked{true, QString()};
+    checked.fileSize = size;
+    checked.fileSha256 = sha;
+    return checked;
 }

@@ -3,16 +3,25 @@
 // the staged file before it is moved into place and again after any step that rewrites it. Each
 // takes the page checks of the pages the output must hold, in page order.
 
+#include <QByteArray>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 #include "verify/pagecheck.h"
 
-// What an output check found: ok, or one line saying what is wrong.
+// What an output check found: ok, or one line saying what is wrong. On ok it also gives the
+// whole file's length and SHA-256, hashed from the very bytes the check read back, so that the
+// journal records the output without reading it again; on a failure they stay -1 and empty.
 struct OutputCheck {
+    OutputCheck() = default;
+    OutputCheck(bool passed, QString why) : ok(passed), reason(std::move(why)) {}
+
     bool ok = false;
     QString reason;
+    qint64 fileSize = -1;
+    QByteArray fileSha256;  // raw, 32 bytes
 };
 
 // A PDF opened with libqpdf: it parses without a warning, holds exactly pages.size() pages, each

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "verify/filehash.h"
 #include "verify/outputcheck.h"
 #include "verify/sha256.h"
 
@@ -78,9 +80,19 @@ OutputCheck CheckPageImage(QPDFPageObjectHelper& page, const PageCheck& expected
 
 OutputCheck CheckPdfOutput(const QString& path, const std::vector<PageCheck>& pages) {
     try {
+        // The whole file is hashed first and qpdf then reads the same open file, so the hash
+        // handed on is of the bytes checked (and the hashing read warms the cache for qpdf).
+        const QByteArray name = QFile::encodeName(path);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.constData(), "rb"),
+                                                              &std::fclose);
+        OutputCheck checked{true, QString()};
+        if (!file || !HashToEnd(file.get(), &checked.fileSize, &checked.fileSha256) ||
+            std::fseek(file.get(), 0, SEEK_SET) != 0) {
+            return Failed(QStringLiteral("the PDF cannot be read"));
+        }
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(path).constData());
+        pdf.processFile(name.constData(), file.release(), true);
         std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
         if (all.size() != pages.size()) {
             return Failed(QStringLiteral("the PDF holds %1 pages, expected %2")
@@ -99,7 +111,7 @@ OutputCheck CheckPdfOutput(const QString& path, const std::vector<PageCheck>& pa
                               .arg(warnings.empty() ? QString()
                                                     : QString::fromStdString(warnings.front().what())));
         }
-        return OutputCheck{true, QString()};
+        return checked;
     } catch (const std::exception& error) {
         return Failed(QStringLiteral("the PDF cannot be read: %1").arg(QString::fromStdString(error.what())));
     }

@@ -61,7 +61,13 @@ OutputCheck CheckMultiTiffOutput(const QString& path, const std::vector<PageChec
             return Failed(QStringLiteral("the TIFF holds more than %1 pages or a damaged directory")
                               .arg(pages.size()));
         }
-        return OutputCheck{true, QString()};
+        // The whole file through the same open file as the strips, for the journal.
+        OutputCheck checked{true, QString()};
+        checked.fileSize = file.size();
+        if (!HashFileRange(file, 0, checked.fileSize, &checked.fileSha256)) {
+            return Failed(QStringLiteral("the TIFF cannot be read whole"));
+        }
+        return checked;
     } catch (const std::exception&) {
         return Failed(QStringLiteral("out of memory"));
     }
