@@ -8,7 +8,6 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <exception>
-#include <stdexcept>
 
 #include "archive/contentcheck.h"
 #include "archive/srgbprofile.h"
@@ -17,26 +16,23 @@
 namespace archive {
 namespace {
 
-// Hands QPDFWriter's output to the temporary file of a QSaveFile; a short write ends the
-// rewrite with an exception, which QPDFWriter passes on.
+// Hands QPDFWriter's output to the temporary file of a QSaveFile. It never throws: QPDFWriter
+// may finish its pipelines while unwinding, where an exception would end the process. After a
+// failed write the rest is dropped and failed() says so.
 class SaveFilePipeline : public Pipeline {
   public:
     explicit SaveFilePipeline(QSaveFile& file) : Pipeline("archival PDF", nullptr), file_(file) {}
 
     void write(unsigned char const* data, size_t length) override {
         const auto size = static_cast<qint64>(length);
-        if (file_.write(reinterpret_cast<const char*>(data), size) != size) {
-            throw std::runtime_error("write failed");
-        }
+        failed_ = failed_ || file_.write(reinterpret_cast<const char*>(data), size) != size;
     }
-    void finish() override {
-        if (!file_.flush()) {
-            throw std::runtime_error("write failed");
-        }
-    }
+    void finish() override { failed_ = failed_ || !file_.flush(); }
+    bool failed() const { return failed_; }
 
   private:
     QSaveFile& file_;
+    bool failed_ = false;
 };
 
 QString TextEntry(QPDFObjectHandle info, const char* key) {
@@ -148,14 +144,10 @@ ArchiveResult Rewrite(const QString& pdfPath) {
         writer.setLinearization(false);
         writer.setDeterministicID(true);
         writer.forcePDFVersion("1.4");
-        try {
-            writer.write();
-        } catch (const std::exception&) {
-            if (output.error() != QFileDevice::NoError) {
-                return Refused(QStringLiteral("the archival PDF cannot be written: %1")
-                                   .arg(output.errorString()));
-            }
-            throw;
+        writer.write();
+        if (pipeline.failed()) {
+            return Refused(QStringLiteral("the archival PDF cannot be written: %1")
+                               .arg(output.errorString()));
         }
         // A warning while writing means an object was read with repairs: the new file would
         // not be a faithful copy.

@@ -180,6 +180,23 @@ TEST_P(ArchivalPdfTest, ValidPdfA1bWithTheDevicePagesUntouched) {
     }
 }
 
+// The validator and its verdict parser see the faults the rewrite removes: the plain save lacks
+// the trailer ID and the XMP metadata, and its device colours have no output intent.
+TEST(PreflightTest, PlainSaveIsNotPdfA1b) {
+    QTemporaryDir folder;
+    QString error;
+    const Document doc = MakeDocument(folder.path(), Coding::Colour, 1, false, 100, &error);
+    ASSERT_FALSE(doc.pdf.isEmpty()) << error.toStdString();
+    const PreflightVerdict verdict = RunPreflight(doc.pdf);
+    ASSERT_TRUE(verdict.ran) << verdict.output.toStdString();
+    EXPECT_FALSE(verdict.valid);
+    const QString errors = verdict.errors.join(u'\n');
+    for (const char* expected : {"1.4.1 : ", "doesn't contain ID", "7.1 : "}) {
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                   << errors.toStdString();
+    }
+}
+
 const Case kCases[] = {
     {"Colour1", Coding::Colour, 1, false, 300, nullptr},
     {"Colour1Text", Coding::Colour, 1, true, 300, "Europe/Berlin"},

@@ -9,7 +9,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include <dlfcn.h>
+
+#include <exception>
 
 namespace archivetest {
 namespace {
@@ -147,6 +154,36 @@ Document MakeDocument(const QString& folder, Coding coding, int pages, bool text
     }
     doc.pdf = pdf;
     return doc;
+}
+
+bool WriteSmallPdf(const QString& path,
+                   const std::function<void(QPDF&, QPDFObjectHandle&)>& change) {
+    try {
+        QPDF pdf;
+        pdf.emptyPDF();
+        QPDFObjectHandle image = pdf.newStream(std::string(1, '\x80'));
+        image.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        image.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        image.getDict().replaceKey("/Width", QPDFObjectHandle::newInteger(1));
+        image.getDict().replaceKey("/Height", QPDFObjectHandle::newInteger(1));
+        image.getDict().replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+        image.getDict().replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+        QPDFObjectHandle page = QPDFObjectHandle::parse(
+            "<< /Type /Page /MediaBox [0 0 72 72] /Resources << /XObject << >> >> >>");
+        page.getKey("/Resources").getKey("/XObject").replaceKey("/Im0", image);
+        page.replaceKey("/Contents", pdf.newStream("q 72 0 0 72 0 0 cm /Im0 Do Q"));
+        page = pdf.makeIndirectObject(page);
+        if (change) {
+            change(pdf, page);
+        }
+        QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+        QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+        writer.setCompressStreams(false);
+        writer.write();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 PreflightVerdict RunPreflight(const QString& pdfPath) {

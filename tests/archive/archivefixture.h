@@ -7,9 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "verify/pagecheck.h"
+
+class QPDF;
+class QPDFObjectHandle;
 
 namespace archivetest {
 
@@ -31,6 +35,11 @@ struct Document {
 // text layer is added. An empty `pdf` in the result on failure; `error` says why.
 Document MakeDocument(const QString& folder, Coding coding, int pages, bool textLayer, int dpi,
                       QString* error);
+
+// Writes a one-page PDF with libqpdf: a 1 x 1 grey image drawn over the page. `change` may alter
+// the document and its page before it is written. False when it cannot be written.
+bool WriteSmallPdf(const QString& path,
+                   const std::function<void(QPDF& pdf, QPDFObjectHandle& page)>& change = {});
 
 // PDFBox Preflight's verdict on a file.
 struct PreflightVerdict {
