@@ -7,7 +7,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "archive/contentcheck.h"
 #include "archive/srgbprofile.h"
@@ -100,6 +102,40 @@ void AddMetadataAndOutputIntent(QPDF& pdf, const DocumentInfo& document) {
     root.replaceKey("/OutputIntents", QPDFObjectHandle::newArray({intent}));
 }
 
+// PDF/A-1 keeps to PDF 1.4's implementation limits, among them 8191 entries in an array. The PDF
+// writer lists every page in the root's /Kids; a longer list is split into nodes of 4096 pages,
+// in the same order.
+void SplitLongPageList(QPDF& pdf) {
+    constexpr int kMaxArrayEntries = 8191;
+    constexpr std::size_t kPagesPerNode = 4096;
+    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    QPDFObjectHandle kids = root.getKey("/Kids");
+    if (!kids.isArray() || kids.getArrayNItems() <= kMaxArrayEntries) {
+        return;
+    }
+    pdf.pushInheritedAttributesToPage();
+    const std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+    std::vector<QPDFObjectHandle> nodes;
+    for (std::size_t first = 0; first < pages.size(); first += kPagesPerNode) {
+        const std::size_t end = std::min(first + kPagesPerNode, pages.size());
+        QPDFObjectHandle node = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        QPDFObjectHandle list = QPDFObjectHandle::newArray();
+        for (std::size_t i = first; i < end; ++i) {
+            QPDFObjectHandle page = pages[i];
+            page.replaceKey("/Parent", node);
+            list.appendItem(page);
+        }
+        node.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+        node.replaceKey("/Parent", root);
+        node.replaceKey("/Kids", list);
+        node.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(end - first)));
+        nodes.push_back(node);
+    }
+    root.replaceKey("/Kids", QPDFObjectHandle::newArray(nodes));
+    root.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(pages.size())));
+    pdf.updateAllPagesCache();
+}
+
 ArchiveResult Refused(const QString& reason) {
     return ArchiveResult{false, reason};
 }
@@ -127,6 +163,7 @@ ArchiveResult Rewrite(const QString& pdfPath) {
         if (const QString forbidden = FindForbiddenContent(pdf); !forbidden.isEmpty()) {
             return Refused(forbidden);
         }
+        SplitLongPageList(pdf);
         AddMetadataAndOutputIntent(pdf, PrepareInfo(pdf));
 
         if (!output.open(QIODevice::WriteOnly)) {

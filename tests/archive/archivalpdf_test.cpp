@@ -197,6 +197,47 @@ TEST(PreflightTest, PlainSaveIsNotPdfA1b) {
     }
 }
 
+// The largest array PDF/A-1 allows holds 8191 entries; the PDF writer lists every page in one.
+// Longer documents get a page tree of nodes, pages in the same order.
+TEST(ArchivalPdfLimitsTest, LongDocumentGetsAPageTreeWithinTheArrayLimit) {
+    QTemporaryDir folder;
+    QString error;
+    const int pages = 8200;
+    const Document doc = MakeDocument(folder.path(), Coding::Colour, pages, false, 10, &error);
+    ASSERT_FALSE(doc.pdf.isEmpty()) << error.toStdString();
+
+    const archive::ArchiveResult result = archive::MakeArchivalPdf(doc.pdf);
+    ASSERT_TRUE(result.ok) << result.reason.toStdString();
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(doc.pdf).constData());
+    std::vector<QPDFObjectHandle> nodes{pdf.getRoot().getKey("/Pages")};
+    int leaves = 0;
+    while (!nodes.empty()) {
+        QPDFObjectHandle node = nodes.back();
+        nodes.pop_back();
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        ASSERT_TRUE(kids.isArray());
+        EXPECT_LE(kids.getArrayNItems(), 8191);
+        for (QPDFObjectHandle kid : kids.aitems()) {
+            EXPECT_EQ(kid.getKey("/Parent").getObjGen(), node.getObjGen());
+            if (kid.getKey("/Type").isNameAndEquals("/Pages")) {
+                nodes.push_back(kid);
+            } else {
+                ++leaves;
+            }
+        }
+    }
+    EXPECT_EQ(leaves, pages);
+    const OutputCheck check = CheckPdfOutput(doc.pdf, doc.pageChecks);
+    EXPECT_TRUE(check.ok) << check.reason.toStdString();
+    QByteArray output;
+    EXPECT_EQ(archivetest::Run(QStringLiteral("qpdf"), {QStringLiteral("--check"), doc.pdf}, &output), 0)
+        << output.toStdString();
+    const PreflightVerdict verdict = RunPreflight(doc.pdf);
+    ASSERT_TRUE(verdict.ran) << verdict.output.toStdString();
+    EXPECT_TRUE(verdict.valid) << verdict.errors.join(u'\n').toStdString();
+}
+
 const Case kCases[] = {
     {"Colour1", Coding::Colour, 1, false, 300, nullptr},
     {"Colour1Text", Coding::Colour, 1, true, 300, "Europe/Berlin"},
