@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -135,10 +137,36 @@ void DialogFrame::routeCommand(QObject* control) {
         // Every change of state runs the command once, whatever made it: a click, the keyboard,
         // or an assistive technology's toggle action (which toggles without a click). A radio
         // button runs it when it becomes checked, not when a neighbour takes the check away.
+        //
+        // The change queues its run. A click (mouse, keyboard, an assistive technology's press)
+        // emits clicked() right after toggled() and runs it there, as any button's command runs;
+        // a change without a click runs it from the event loop once the call that made it has
+        // returned, so a message box the command opens never holds an assistive technology's
+        // toggle action until the user closes it.
         auto* button = static_cast<QAbstractButton*>(control);
         const bool radio = qobject_cast<QRadioButton*>(control) != nullptr;
-        connect(button, &QAbstractButton::toggled, this, [this, id, button, radio](bool checked) {
-            if (!button->property(kQuietProperty).toBool() && (checked || !radio)) {
+        auto latest = std::make_shared<std::shared_ptr<bool>>();
+        connect(button, &QAbstractButton::toggled, this,
+                [this, id, button, radio, latest](bool checked) {
+                    if (button->property(kQuietProperty).toBool() || (radio && !checked)) {
+                        return;
+                    }
+                    auto pending = std::make_shared<bool>(true);
+                    *latest = pending;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, id, pending] {
+                            if (*pending) {
+                                *pending = false;
+                                runCommand(id);
+                            }
+                        },
+                        Qt::QueuedConnection);
+                });
+        connect(button, &QAbstractButton::clicked, this, [this, id, latest] {
+            const std::shared_ptr<bool> pending = std::exchange(*latest, nullptr);
+            if (pending && *pending) {
+                *pending = false;
                 runCommand(id);
             }
         });

@@ -28,8 +28,11 @@ class QAction;
 //   place (usually the constructor) and connected when the dialog is first shown: buttons'
 //   clicked() and actions' triggered() run the handler of their id. A check box or radio button
 //   runs it once on every change of its state (a radio button on becoming checked), by mouse,
-//   keyboard or an assistive technology; the program changes them with setCheckedQuietly(),
-//   which runs nothing. Ids IDOK and IDCANCEL default to onOK() and onCancel().
+//   keyboard or an assistive technology: with the click when a click made the change, otherwise
+//   queued, after the call that changed it has returned (so an assistive technology's toggle
+//   action returns before the command can open a message box). The program changes them with
+//   setCheckedQuietly(), which runs nothing. Ids IDOK and IDCANCEL default to onOK() and
+//   onCancel().
 // - onInitDialog() runs each time the dialog opens, before it becomes visible: on its first
 //   exec(), show() or open(), and again on the first one after it was ended (a dialog object run
 //   modally twice is initialized twice; hiding and showing a modeless one is not an opening).

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -106,11 +107,31 @@ TEST_F(PreviewTest, AnAssistiveToolsToggleShowsAndClearsThePage) {
         QAccessible::queryAccessibleInterface(window().control(CMainDlg::IdPreviewCheck));
     ASSERT_TRUE(accessible && accessible->actionInterface());
     accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::sendPostedEvents();  // the command runs after the action has returned
     EXPECT_EQ(DownloadedPages(), std::vector<int>{1});
     EXPECT_EQ(Image().size(), QSize(ColourPages()[0].width, ColourPages()[0].height));
     accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(Image().isNull());
     EXPECT_EQ(DownloadedPages(), std::vector<int>{1});
+}
+
+// The message of a page that cannot be downloaded, after a screen reader's Toggle action turned
+// the preview on, opens once the action has returned: it never holds the screen reader's call.
+TEST_F(PreviewTest, AFailedDownloadsMessageNeverHoldsAnAssistiveToolsToggle) {
+    OpenOnRealBox();
+    ASSERT_TRUE(SelectDocument(realbox::kColourIndex));
+    ASSERT_TRUE(sim_->setMisbehaviour({"status:loadimg:404"}));
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(window().control(CMainDlg::IdPreviewCheck));
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(MessageTexts().isEmpty());
+    EXPECT_TRUE(DownloadedPages().empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(MessageTexts(), QStringList{"Unable to download the file."});
+    EXPECT_FALSE(window().control<QCheckBox>(CMainDlg::IdPreviewCheck)->isChecked());
+    ASSERT_TRUE(sim_->setMisbehaviour({}));
 }
 
 TEST_F(PreviewTest, MonoPageKeepsItsPaletteAndIsLaidOutByTheRule) {

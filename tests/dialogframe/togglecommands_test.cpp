@@ -2,14 +2,17 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/dialogframe.h"
+#include "platform/messagebox.h"
 #include "tests/dialogframe/qtapp.h"
 
 namespace {
@@ -58,6 +61,8 @@ void Change(QAbstractButton* button, How how) {
             ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(
                 QAccessibleActionInterface::toggleAction()));
             accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            // The command was queued: it runs once the event loop gets control again.
+            QCoreApplication::sendPostedEvents();
             break;
         }
     }
@@ -110,6 +115,57 @@ TEST(ToggleCommands, TheProgramsOwnChangesRunNothing) {
     // Clicking the radio button already checked changes nothing and runs nothing.
     Change(dialog.control<QRadioButton>(kThirdRadio), How::Mouse);
     EXPECT_TRUE(dialog.runs.empty());
+}
+
+// A command that opens a message box runs after the assistive technology's toggle action has
+// returned, so the box never holds that call; a click still runs it within the click.
+TEST(ToggleCommands, AMessageBoxOfTheCommandNeverHoldsTheToggleAction) {
+    testApplication();
+    bool inAction = false;
+    std::vector<bool> shownDuringAction;
+    const MessageBoxInterceptor previous =
+        SetMessageBoxInterceptor([&](const MessageBoxCall&) {
+            shownDuringAction.push_back(inAction);
+            return IDOK;
+        });
+    ToggleDialog dialog;
+    for (int id : {kCheck, kThirdRadio}) {
+        dialog.onCommand(id, [&dialog, id] {
+            ++dialog.runs[id];
+            ShowMessageBox(&dialog, QStringLiteral("Unable to download the file."),
+                           QStringLiteral("Communication"), MB_OK | MB_ICONERROR);
+        });
+    }
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    for (int id : {kCheck, kThirdRadio}) {
+        SCOPED_TRACE(id);
+        dialog.runs.clear();
+        shownDuringAction.clear();
+        auto* button = dialog.control<QAbstractButton>(id);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        inAction = true;
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        inAction = false;
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_TRUE(dialog.runs.empty());  // returned before the command ran
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(dialog.runs, (std::map<int, int>{{id, 1}}));
+        EXPECT_EQ(shownDuringAction, std::vector<bool>{false});
+        // Nothing is left queued to run it a second time.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(dialog.runs, (std::map<int, int>{{id, 1}}));
+    }
+
+    // A click runs the command within the click, once.
+    dialog.runs.clear();
+    dialog.control<QCheckBox>(kCheck)->click();
+    EXPECT_EQ(dialog.runs, (std::map<int, int>{{kCheck, 1}}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(dialog.runs, (std::map<int, int>{{kCheck, 1}}));
+    SetMessageBoxInterceptor(previous);
 }
 
 }  // namespace

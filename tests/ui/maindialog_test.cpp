@@ -373,6 +373,7 @@ TEST_F(UiTest, AnAssistiveToolsToggleOfPagesOpensThePageEdits) {
         QAccessible::queryAccessibleInterface(dlg.control(CMainDlg::IdRangePages));
     ASSERT_TRUE(accessible && accessible->actionInterface());
     accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCoreApplication::sendPostedEvents();  // the command runs after the action has returned
     for (int id : {CMainDlg::IdFromPage, CMainDlg::IdToPage}) {
         EXPECT_TRUE(dlg.control(id)->isEnabled()) << id;
         EXPECT_EQ(dlg.control<QLineEdit>(id)->text(), "1") << id;
