@@ -18,9 +18,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The installed simulator, loopback only, ephemeral port.
+# The installed simulator (the command velnor-mfpsim), loopback only, ephemeral port.
 as_user mkdir -p "$home/store"
-as_user /opt/velnor/mfpsim --store "$home/store" --seed-demo --port 0 >"$home/sim.out" 2>"$home/sim.err" &
+as_user velnor-mfpsim --store "$home/store" --seed-demo --port 0 >"$home/sim.out" 2>"$home/sim.err" &
 sim=$!
 for _ in $(seq 100); do grep -q '^ready' "$home/sim.out" && break; sleep 0.1; done
 port=$(awk '$1 == "http-port" {print $2}' "$home/sim.out")
@@ -61,9 +61,9 @@ xvfb-run -a -s "-screen 0 1024x768x24 -ac" sh -c "exec setpriv --reuid=nobody --
 status=0
 check() { if eval "$2"; then echo "ok   $1"; else echo "FAIL $1"; status=1; fi; }
 check "the program file was copied into the user's folder" "[ -x '$own/Velnor' ] && [ ! -L '$own/Velnor' ]"
-check "the libraries are linked from /opt/velnor" "[ \"\$(readlink '$own/tarvin.so')\" = /opt/velnor/tarvin.so ]"
+check "the libraries are linked from /usr/lib/velnor" "[ \"\$(readlink '$own/tarvin.so')\" = /usr/lib/velnor/tarvin.so ]"
 check "work/ was made in the user's folder" "[ -d '$own/work' ]"
-check "nothing was written into /opt/velnor" "[ ! -e /opt/velnor/work ] && [ ! -e /opt/velnor/setting ]"
+check "nothing was written into /usr/lib/velnor" "[ ! -e /usr/lib/velnor/work ] && [ ! -e /usr/lib/velnor/setting ]"
 check "the main window came up (box listing reached the simulator)" "grep -q 'LIST' '$home/store/requests.log'"
 check "a window titled Velnor was shown" "grep -qi 'velnor' '$home/windows.txt'"
 check "velnor-cli lists the boxes through the user's profile" "as_user velnor-cli boxes | grep -q '^1 *Scans'"

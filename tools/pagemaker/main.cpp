@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/runtimefolderwarning.h"
+
 namespace {
 
 struct Options {
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const RuntimeFolderWarningFilter quiet;
     QGuiApplication application(argc, argv);
     if (argc < 3) {
         return usage();

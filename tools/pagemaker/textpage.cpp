@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/runtimefolderwarning.h"
+
 namespace pagemaker {
 namespace {
 
@@ -26,7 +28,10 @@ bool ensureGuiApplication() {
     static int argc = 1;
     static char name[] = "pagemaker";
     static char* argv[] = {name, nullptr};
+    // The application stays to the end of the process, and so does the filter.
+    static const RuntimeFolderWarningFilter* quiet = new RuntimeFolderWarningFilter;
     static QGuiApplication* application = new QGuiApplication(argc, argv);
+    Q_UNUSED(quiet);
     return application != nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "app/texts/texttables.h"
 #include "device/deviceaccess.h"
 #include "device/selectmfp/selectmfpdialog.h"
+#include "platform/runtimefolderwarning.h"
 #include "tools/screenshots/windowpictures.h"
 #include "ui/basicsettingdialog.h"
 #include "ui/batch/batchdialog.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: screenshots <output folder> <http port> <search port>\n");
         return 2;
     }
+    const RuntimeFolderWarningFilter quiet;
     QApplication application(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
