@@ -15,7 +15,8 @@
 # with 1500-byte frames (MTU and largest segment 1500) and a token bucket (tc tbf) of that rate.
 # Where no namespace or no tc is to be had, the script says so and runs everything on the
 # machine's loopback, the two limited links played by the simulator's --rate (the link's rate less
-# the TCP/IP headers of 1500-byte frames). Nothing leaves 127.0.0.1.
+# the TCP/IP headers of 1500-byte frames); LINK_SHAPING=rate asks for that way where a namespace
+# could be had. Nothing leaves 127.0.0.1.
 #
 # The store: box 1 "Fifty" with 50 colour documents of 4 A4 pages at 200 dpi (about 480 KiB a
 # page), box 2 "Hundred" with one document of 100 such pages, boxes 3 "Ten" and 4 "TwoHundred" with
@@ -153,7 +154,7 @@ elif unshare -rn true 2>/dev/null; then
   unshare_args=(-rn)
 fi
 mode=rate
-if [ ${#unshare_args[@]} -gt 0 ] && command -v tc >/dev/null && command -v ip >/dev/null &&
+if [ "${LINK_SHAPING:-}" != rate ] && [ ${#unshare_args[@]} -gt 0 ] && command -v tc >/dev/null && command -v ip >/dev/null &&
   unshare "${unshare_args[@]}" sh -c 'ip link set lo up && ip link set lo mtu 1500 &&
     tc qdisc add dev lo root tbf rate 100mbit burst 15140 latency 20ms' 2>/dev/null; then
   mode=ns
