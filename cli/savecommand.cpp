@@ -20,6 +20,7 @@
 #include "collect/batchengine.h"
 #include "device/devicetables.h"
 #include "ocr/textlayerstep.h"
+#include "save/mfpidentity.h"
 
 using namespace Qt::StringLiterals;
 
@@ -150,7 +151,8 @@ CommandEnd RunSave(Session& session, const Output& output) {
 
     BatchRequest request;
     request.mfp = session.mfp;
-    request.mfpLabel = session.mfpLabel;
+    // After the box listing, which brought the device's own name.
+    request.mfpLabel = MfpLabel(session.mfp);
     request.boxIndex = box.index;
     request.boxName = box.name;
     request.password = session.password;
@@ -196,6 +198,10 @@ CommandEnd RunSave(Session& session, const Output& output) {
         if (notice != observer.textLayerNotices.end()) {
             record.insert(u"textLayer"_s, notice->second);
         }
+        if (!result.journalProblem.isEmpty()) {
+            // Saved without the journal: the next run saves it again.
+            record.insert(u"journal"_s, result.journalProblem);
+        }
         records.append(record);
         QStringList paths;
         for (const DocumentResult::File& file : document.files) {
@@ -213,6 +219,10 @@ CommandEnd RunSave(Session& session, const Output& output) {
     }
     output.table({u"FILE"_s, u"RESULT"_s, u"FILES"_s}, rows);
     output.document(records);
+    if (!result.journalProblem.isEmpty()) {
+        // Even with --quiet: under a timer this line is the only trace of it.
+        PrintError(result.journalProblem);
+    }
 
     switch (result.kind) {
         case BatchResult::Refused:

@@ -171,11 +171,6 @@ CommandEnd ChooseMfp(Session& session) {
                             "in Velnor (profile "_s + session.profilePath + u')'};
     }
     session.mfp = mfp;
-    session.mfpLabel = mfp.isUSB != 0 ? (mfp.machineName.isEmpty() ? mfp.deviceInternalName
-                                                                     : mfp.machineName)
-                       : mfp.isSpecifiedIPAddress != 0 && !mfp.SpecifiedIPAddress.isEmpty()
-                           ? mfp.SpecifiedIPAddress
-                           : (mfp.machineName.isEmpty() ? mfp.IPv4Address : mfp.machineName);
     SetMFPInfo(mfp);
     return {};
 }

@@ -18,7 +18,6 @@ struct Session {
     QString profilePath;    // <program folder>/setting/Velnor.ini
     AppSettings settings;   // as the profile holds them (defaults where it has nothing)
     MFPInfo mfp;            // the MFP the command works with
-    QString mfpLabel;       // its name or address, for messages and file names
     QString password;       // the box password; empty when none was given
     QString passwordSource; // where it came from, for messages
 };

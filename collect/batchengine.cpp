@@ -18,19 +18,13 @@
 #include "convert/jpgpassthruconvertor.h"
 #include "device/deviceaccess.h"
 #include "platform/textconv.h"
+#include "save/firstpagedigest.h"
+#include "save/mfpidentity.h"
 #include "verify/deleteifunchanged.h"
 #include "verify/filehash.h"
 #include "verify/verifiedsave.h"
 
 namespace {
-
-// How the MFP is named in the journal: its network address and port, or its USB device name.
-QString MfpIdentity(const MFPInfo& mfp) {
-    if (mfp.isUSB != 0) {
-        return QStringLiteral("usb:") + mfp.deviceInternalName;
-    }
-    return mfp.IPv4Address + u':' + QString::number(mfp.httpPortNumber);
-}
 
 bool Cancelled(const std::atomic<std::int32_t>* cancel) {
     return cancel != nullptr && cancel->load() != 0;
@@ -52,10 +46,12 @@ class BatchRun {
     bool listBox(BatchResult& result);
     std::vector<DocumentEntry> chooseDocuments(std::vector<DocumentResult>& missing) const;
     Next processDocument(const DocumentEntry& entry, int k, DocumentResult& doc);
-    Next saveDocument(const DocumentEntry& entry, int k, const JournalEntry* pending,
-                      DocumentResult& doc);
+    Next saveDocument(const DocumentEntry& entry, int k, DocumentResult& doc);
+    Next deleteSavedEarlier(const DocumentEntry& entry, const JournalEntry& known, int k,
+                            DocumentResult& doc);
     Next deleteDocument(const DocumentEntry& entry, DocumentResult& doc);
     bool filesUnchanged(const JournalEntry& entry, DocumentResult& doc) const;
+    bool pageRange(const DocumentEntry& entry, int& first, int& last, DocumentResult& doc) const;
     bool deviceAnswers();
     int currentIndex(std::uint32_t fileId);
     JournalKey keyOf(const DocumentEntry& entry) const;
@@ -68,8 +64,11 @@ class BatchRun {
     QString destination_;
     QString workFolder_;
     BatchJournal journal_;
+    // The journal was read, and the MFP's identity is known, so records can be written and
+    // found; otherwise every document is saved anew and nothing is deleted on a record's word.
     bool journalUsable_ = false;
-    QString journalWarning_;
+    QString identity_;
+    QString journalProblem_;
     int total_ = 0;
 };
 
@@ -121,25 +120,34 @@ std::optional<BatchResult> BatchRun::refusal() {
     }
     switch (journal_.open(destination_)) {
     case BatchJournal::Status::Ok:
-        journalUsable_ = true;
         break;
     case BatchJournal::Status::Unreadable:
         if (request_.deleteAfterSave) {
             return refuse(journal_.error() +
                           QStringLiteral("; nothing is deleted while it cannot be read"));
         }
-        journalWarning_ = journal_.error() + QStringLiteral("; every document is saved again");
-        break;
+        journalProblem_ = journal_.error() + QStringLiteral("; every document is saved again");
+        return std::nullopt;
     case BatchJournal::Status::Busy:
     case BatchJournal::Status::NoLock:
         return refuse(journal_.error());
     }
+    // Records speak of an MFP by its own name; without one no record can be told from another
+    // MFP's, so none is written or believed.
+    identity_ = MfpIdentity(request_.mfp);
+    if (identity_.isEmpty()) {
+        journalProblem_ = QStringLiteral("The MFP sends no name of its own, so the journal cannot "
+                                         "tell its documents from another MFP's; every document "
+                                         "is saved again");
+        return std::nullopt;
+    }
+    journalUsable_ = true;
     return std::nullopt;
 }
 
 JournalKey BatchRun::keyOf(const DocumentEntry& entry) const {
-    return JournalKey{MfpIdentity(request_.mfp), request_.boxName, entry.fileId,
-                      DocumentTimestamp(entry)};
+    return JournalKey{identity_, request_.boxName, entry.fileId, DocumentTimestamp(entry),
+                      entry.pages};
 }
 
 bool BatchRun::listBox(BatchResult& result) {
@@ -223,7 +231,8 @@ bool BatchRun::filesUnchanged(const JournalEntry& entry, DocumentResult& doc) co
         const QString path = QDir(destination_).filePath(file.name);
         qint64 size = 0;
         QByteArray sha256;
-        if (!QFileInfo(path).isFile() || !HashWholeFile(path, &size, &sha256) ||
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile() || !HashWholeFile(path, &size, &sha256) ||
             size != file.size || sha256 != file.sha256) {
             return false;
         }
@@ -233,35 +242,91 @@ bool BatchRun::filesUnchanged(const JournalEntry& entry, DocumentResult& doc) co
     return true;
 }
 
-Next BatchRun::processDocument(const DocumentEntry& entry, int k, DocumentResult& doc) {
-    const JournalEntry* known = journalUsable_ ? journal_.find(keyOf(entry)) : nullptr;
-    if (known != nullptr && known->state != JournalEntry::Saving && request_.skipJournaled &&
-        filesUnchanged(*known, doc)) {
-        doc.kind = DocumentResult::AlreadySaved;
-        // Saved by an earlier run that ended before it could delete: the files were just
-        // checked against the record, so the box's copy may go now.
-        return request_.deleteAfterSave ? deleteDocument(entry, doc) : Next::Continue;
-    }
-    const JournalEntry* pending =
-        known != nullptr && known->state == JournalEntry::Saving ? known : nullptr;
-    return saveDocument(entry, k, pending, doc);
-}
-
-Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntry* pending,
-                            DocumentResult& doc) {
+bool BatchRun::pageRange(const DocumentEntry& entry, int& first, int& last,
+                         DocumentResult& doc) const {
     if (entry.pages < 1) {
         doc.reason = QStringLiteral("The document has no pages");
-        return Next::Continue;
+        return false;
     }
-    int first = 1;
-    int last = entry.pages;
+    first = 1;
+    last = entry.pages;
     if (request_.firstPage != 0) {
         if (request_.firstPage > entry.pages) {
             doc.reason = QStringLiteral("The document has only %1 pages").arg(entry.pages);
-            return Next::Continue;
+            return false;
         }
         first = request_.firstPage;
         last = std::min(request_.lastPage, static_cast<int>(entry.pages));
+    }
+    return true;
+}
+
+Next BatchRun::processDocument(const DocumentEntry& entry, int k, DocumentResult& doc) {
+    // Only a record of every page of this very document (MFP identity, box, file id, timestamp,
+    // page count) whose files are still there, unchanged, counts as saved. A "deleted" record
+    // does not: the journal's own document left the box, so one listed under its key is another.
+    const JournalEntry* known = journalUsable_ ? journal_.find(keyOf(entry)) : nullptr;
+    if (known != nullptr && known->state == JournalEntry::Saved && request_.skipJournaled &&
+        filesUnchanged(*known, doc)) {
+        doc.kind = DocumentResult::AlreadySaved;
+        int first = 0;
+        int last = 0;
+        const bool whole = pageRange(entry, first, last, doc) && first == 1 && last == entry.pages;
+        doc.reason.clear();
+        if (!request_.deleteAfterSave || !whole) {
+            return Next::Continue;
+        }
+        return deleteSavedEarlier(entry, *known, k, doc);
+    }
+    return saveDocument(entry, k, doc);
+}
+
+Next BatchRun::deleteSavedEarlier(const DocumentEntry& entry, const JournalEntry& known, int k,
+                                  DocumentResult& doc) {
+    // Saved by an earlier run that ended before it could delete. Its files were just checked
+    // against the record; the first page, fetched again, must be the one the record hashed, or
+    // the record speaks of another document that happened to share its key (a device whose
+    // file ids and clock started again): that one is saved anew.
+    const int index = currentIndex(entry.fileId);
+    if (index < 0) {
+        doc.reason = QStringLiteral("The document is no longer in the box");
+        doc.deleteFailed = true;
+        return deviceAnswers() ? Next::Continue : Next::DeviceLost;
+    }
+    BatchStep("proving", entry.fileId);
+    const QByteArray firstPage = known.firstPageSha256.isEmpty()
+                                     ? QByteArray()
+                                     : FirstPageSha256Again(request_.mfp, index, cancel_);
+    if (Cancelled(cancel_)) {
+        doc.deleteFailed = true;
+        doc.reason = QStringLiteral("Cancelled; the document is kept in the box");
+        return Next::Cancelled;
+    }
+    if (firstPage.isEmpty() && !known.firstPageSha256.isEmpty()) {
+        if (!deviceAnswers()) {
+            doc.deleteFailed = true;
+            doc.reason = QStringLiteral("The MFP did not answer; the document was kept");
+            return Next::DeviceLost;
+        }
+    }
+    if (firstPage.isEmpty() || firstPage != known.firstPageSha256) {
+        DocumentResult fresh;
+        fresh.fileId = doc.fileId;
+        fresh.fileNumber = doc.fileNumber;
+        fresh.timestamp = doc.timestamp;
+        fresh.pages = doc.pages;
+        fresh.colour = doc.colour;
+        doc = fresh;
+        return saveDocument(entry, k, doc);
+    }
+    return deleteDocument(entry, doc);
+}
+
+Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& doc) {
+    int first = 0;
+    int last = 0;
+    if (!pageRange(entry, first, last, doc)) {
+        return Next::Continue;
     }
     const bool mono = entry.imageFormat == 0;
     const int type = mono ? (request_.monoFormat == 1 ? kConvertorTiff : kConvertorPdf)
@@ -274,22 +339,14 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
     }
     const QString stem = ExpandTemplate(
         template_, DocumentTemplateFields(entry, request_.boxName, request_.mfpLabel, k));
-    const QString preferred = pending != nullptr ? pending->plannedBase : QString();
-    const QStringList own = pending != nullptr ? pending->plannedNames : QStringList();
-    if (PrepareFreeOutputs(*convertor, destination_, stem, workFolder_, first, last, preferred,
-                           own) < 0) {
+    // Free names only, with the current format's extension: a name is no one's before its file
+    // was placed, not even that of this document's earlier, unfinished save.
+    if (PrepareFreeOutputs(*convertor, destination_, stem, workFolder_, first, last) < 0) {
         doc.reason = QStringLiteral("No free file name for %1 in %2").arg(stem, destination_);
         return Next::Continue;
     }
-    QStringList names;
-    for (const QString& output : convertor->m_outputs) {
-        names.append(QFileInfo(output).fileName());
-    }
-    // The name the convertor was prepared with; JPEG pages derive theirs from it.
-    const auto* pages = dynamic_cast<const CJpgPassthruConvertor*>(convertor);
-    const QString base = pages != nullptr ? QFileInfo(pages->m_basePath).fileName() : names.front();
     const JournalKey key = keyOf(entry);
-    if (journalUsable_ && !journal_.recordSaving(key, base, names)) {
+    if (journalUsable_ && !journal_.recordSaving(key, first, last)) {
         doc.reason = journal_.error();
         return Next::Continue;
     }
@@ -317,12 +374,9 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
     ClearFolder(workFolder_.toStdU16String());
 
     if (saved.outcome != VerifiedSaveOutcome::Saved) {
+        // The save placed nothing: no output of it is in the folder, and a file that appeared
+        // under one of its names meanwhile is someone else's.
         doc.reason = saved.reason;
-        // Outputs already moved into place belong to this unfinished save (their names were
-        // free or its own): a partial document never stays in the folder.
-        for (const QString& output : convertor->m_outputs) {
-            QFile::remove(output);
-        }
         if (saved.outcome == VerifiedSaveOutcome::Cancelled) {
             doc.reason = QStringLiteral("Cancelled");
             return Next::Cancelled;
@@ -346,7 +400,8 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
         doc.files.push_back({output, size, sha256});
     }
     doc.kind = DocumentResult::Saved;
-    if (journalUsable_ && !journal_.recordSaved(key, recorded)) {
+    if (journalUsable_ &&
+        !journal_.recordSaved(key, first, last, recorded, saved.firstPageSha256)) {
         if (request_.deleteAfterSave) {
             doc.deleteFailed = true;
             doc.reason = journal_.error() + QStringLiteral("; the document is kept in the box");
@@ -355,6 +410,16 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, const JournalEntr
     }
     BatchStep("recorded-saved", entry.fileId);
     if (!request_.deleteAfterSave) {
+        return Next::Continue;
+    }
+    if (first != 1 || last != entry.pages) {
+        // A part is never the whole: the rest of the document exists nowhere else.
+        doc.deleteFailed = true;
+        doc.reason = QStringLiteral("Only pages %1 to %2 of %3 were saved; the document is kept "
+                                    "in the box")
+                         .arg(first)
+                         .arg(last)
+                         .arg(entry.pages);
         return Next::Continue;
     }
     return deleteDocument(entry, doc);
@@ -367,7 +432,9 @@ Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
     for (const DocumentResult::File& file : doc.files) {
         durable.append(file.path);
     }
-    durable.append(journal_.path());
+    if (journalUsable_) {
+        durable.append(journal_.path());
+    }
     std::int32_t code = 0;
     BatchStep("deleting", entry.fileId);
     const DeleteOutcome outcome = DeleteIfUnchanged(request_.mfp, 0, request_.boxIndex,
@@ -378,7 +445,7 @@ Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
         BatchStep("deleted", entry.fileId);
         // The document is gone either way; a failed record only means a later run finds the
         // document missing from the box.
-        if (journal_.recordDeleted(keyOf(entry))) {
+        if (journalUsable_ && journal_.recordDeleted(keyOf(entry))) {
             BatchStep("recorded-deleted", entry.fileId);
         }
         return Next::Continue;
@@ -468,10 +535,8 @@ BatchResult BatchRun::run() {
     } else if (result.kind == BatchResult::Cancelled) {
         message = QStringLiteral("Cancelled: ") + message;
     }
-    if (!journalWarning_.isEmpty()) {
-        message += QStringLiteral(". ") + journalWarning_;
-    }
     result.message = message;
+    result.journalProblem = journalProblem_;
     return result;
 }
 

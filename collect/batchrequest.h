@@ -75,5 +75,9 @@ struct BatchResult {
     };
     Kind kind = Refused;
     QString message;  // one line for the user
+    // Done: why the journal could not be read or could not tell this MFP's documents apart, so
+    // that nothing was skipped or deleted on its word and every document was saved again; empty
+    // when it served. Shown beside the message by every face.
+    QString journalProblem;
     std::vector<DocumentResult> documents;  // in the order they were tried
 };

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// Called with the step's name ("recorded-saving", "converting", "converted", "recorded-saved",
-// "flushed", "deleting", "deleted", "recorded-deleted") and the document's file id.
+// Called with the step's name ("proving", "recorded-saving", "converting", "converted",
+// "recorded-saved", "deleting", "deleted", "recorded-deleted") and the document's file id.
 using BatchStepHook = void (*)(const char* step, std::uint32_t fileId);
 
 // Sets the process-wide hook (null removes it). Not synchronised: set it before a batch runs.

@@ -30,10 +30,10 @@ HRESULT PrepareWith(IConvertor& convertor, const QString& folder, const QString&
     return status;
 }
 
-bool OutputsFree(const IConvertor& convertor, const QStringList& ownNames) {
+bool OutputsFree(const IConvertor& convertor) {
     for (const QString& output : convertor.m_outputs) {
         const QFileInfo info(output);
-        if ((info.exists() || info.isSymLink()) && !ownNames.contains(info.fileName())) {
+        if (info.exists() || info.isSymLink()) {
             return false;
         }
     }
@@ -43,13 +43,7 @@ bool OutputsFree(const IConvertor& convertor, const QStringList& ownNames) {
 }  // namespace
 
 HRESULT PrepareFreeOutputs(IConvertor& convertor, const QString& folder, const QString& stem,
-                           const QString& workFolder, int firstPage, int lastPage,
-                           const QString& preferredBase, const QStringList& ownNames) {
-    if (!preferredBase.isEmpty() &&
-        PrepareWith(convertor, folder, preferredBase, workFolder, firstPage, lastPage) >= 0 &&
-        OutputsFree(convertor, ownNames)) {
-        return kOk;
-    }
+                           const QString& workFolder, int firstPage, int lastPage) {
     const QString extension = convertor.GetExtension();
     const int fixedBytes = static_cast<int>(extension.toUtf8().size()) +
                            PageSuffixBytes(convertor, firstPage, lastPage);
@@ -61,7 +55,7 @@ HRESULT PrepareFreeOutputs(IConvertor& convertor, const QString& folder, const Q
         if (PrepareWith(convertor, folder, name, workFolder, firstPage, lastPage) < 0) {
             return kFail;
         }
-        if (OutputsFree(convertor, ownNames)) {
+        if (OutputsFree(convertor)) {
             return kOk;
         }
     }

@@ -19,6 +19,13 @@ QString EntryName(const BoxEntry& entry) {
     return QString(reinterpret_cast<const QChar*>(name), length);
 }
 
+// The own name each path's last box listing received, beside its BoxTable.
+QString& OwnNameFor(const MFPInfo& mfp) {
+    static QString network;
+    static QString usb;
+    return mfp.isUSB != 0 ? usb : network;
+}
+
 int ValidCount(const BoxTable& table) {
     return table.count < 0 ? 0 : table.count > kBoxTableSize ? kBoxTableSize : table.count;
 }
@@ -31,6 +38,8 @@ int ListBoxes(const MFPInfo& mfp, QStringList& names) {
     names.clear();
     BoxTable& table = BoxTableFor(mfp);
     table.count = 0;
+    QString& ownName = OwnNameFor(mfp);
+    ownName.clear();
     BoxEntry& root = table.entries[0];
     root = BoxEntry{};
     root.folderId = 0;
@@ -73,6 +82,13 @@ int ListBoxes(const MFPInfo& mfp, QStringList& names) {
                     return true;
                 case kElemRootName:
                     CopyTextToField(node.text(), root.name, kNameUnits);
+                    ownName = QString::fromUtf8(node.text());
+                    if (ownName.size() > kMaxOwnNameUnits) {
+                        ownName.truncate(kMaxOwnNameUnits);
+                        if (ownName.back().isHighSurrogate()) {
+                            ownName.chop(1);
+                        }
+                    }
                     return true;
                 default:
                     return true;
@@ -80,9 +96,15 @@ int ListBoxes(const MFPInfo& mfp, QStringList& names) {
         });
     if (walked) {
         ++table.count;
+    } else {
+        ownName.clear();
     }
     CurrentBoxNames(mfp, names);
     return result;
+}
+
+QString DeviceOwnName(const MFPInfo& mfp) {
+    return OwnNameFor(mfp);
 }
 
 void CurrentBoxNames(const MFPInfo& mfp, QStringList& names) {

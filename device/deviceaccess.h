@@ -27,6 +27,12 @@ namespace DeviceAccess {
 // stay). The tree keys of the previous listing are lost.
 int ListBoxes(const MFPInfo& mfp, QStringList& names);
 
+// The device's own name as its last box listing on mfp's path sent it (ROOTNAME), up to
+// kMaxOwnNameUnits UTF-16 units; empty when that listing sent none, failed, or none was made.
+// Unlike entry 0 of the BoxTable it never falls back to the address. Sends nothing.
+inline constexpr int kMaxOwnNameUnits = 256;
+QString DeviceOwnName(const MFPInfo& mfp);
+
 // Appends the names of entries 0 to count - 1 of the path's BoxTable; sends nothing.
 void CurrentBoxNames(const MFPInfo& mfp, QStringList& names);
 

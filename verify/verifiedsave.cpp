@@ -232,6 +232,7 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
     }
     VerifiedSaveResult result = Outcome(VerifiedSaveOutcome::Saved, 0, QString());
     result.outputs = convertor->m_outputs;
+    result.firstPageSha256 = checks.empty() ? QByteArray() : checks.front().dataSha256;
     return result;
 }
 

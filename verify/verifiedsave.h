@@ -4,6 +4,7 @@
 // again after every step that rewrites it, before anything is moved into place. Used by the single
 // save's worker, the batch engine and the command-line client.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,7 @@ struct VerifiedSaveResult {
     int page = 0;        // the page that failed, else 0
     QString reason;      // one line for a log or a report; empty on Saved
     QStringList outputs; // on Saved: the files written, in order
+    QByteArray firstPageSha256;  // on Saved: PageCheck::dataSha256 of the range's first page
 };
 
 // Runs one save. On Saved every output is in place under its final name, each checked before

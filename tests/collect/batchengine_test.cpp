@@ -172,14 +172,16 @@ TEST_F(BatchTest, DeleteAfterSaveRemovesExactlyTheSavedDocuments) {
     // The journal knows both as deleted.
     BatchJournal journal;
     ASSERT_EQ(journal.open(out_.path()), BatchJournal::Status::Ok);
-    const JournalEntry* entry = journal.find(
-        {QStringLiteral("127.0.0.1:%1").arg(mfp.httpPortNumber), QStringLiteral("Scans"), 0x101,
-         QStringLiteral("2026/01/01 08:00:00")});
+    const JournalEntry* entry =
+        journal.find({QStringLiteral("name:Velnor MFP"), QStringLiteral("Scans"), 0x101,
+                      QStringLiteral("2026/01/01 08:00:00"), 2});
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->state, JournalEntry::Deleted);
 }
 
-TEST_F(BatchTest, ADocumentSavedButNotDeletedIsDeletedWithoutASecondDownload) {
+// Deleting on an earlier run's record: the record's files are checked, and the first page is
+// fetched once more to prove the record speaks of this document; nothing else is downloaded.
+TEST_F(BatchTest, ADocumentSavedButNotDeletedIsDeletedOnceItsFirstPageProvesTheRecord) {
     SeedThreeDocuments(store_.path());
     StartDevice(false, 1, QStringLiteral("Scans"));
     BatchRequest request = Request();
@@ -192,7 +194,10 @@ TEST_F(BatchTest, ADocumentSavedButNotDeletedIsDeletedWithoutASecondDownload) {
         EXPECT_EQ(doc.kind, DocumentResult::AlreadySaved);
         EXPECT_TRUE(doc.deleted);
     }
-    EXPECT_TRUE(DownloadTargets().empty());
+    EXPECT_EQ(DownloadTargets(), (std::vector<std::string>{
+                                     "/loadimg.cgi?FileID=00000101&PageNumber=1",
+                                     "/loadimg.cgi?FileID=00000102&PageNumber=1",
+                                     "/loadimg.cgi?FileID=00000103&PageNumber=1"}));
     EXPECT_EQ(Deletes(), 3);
 }
 
@@ -260,7 +265,8 @@ TEST_F(BatchTest, AnUnreadableJournalWithoutDeleteSavesEverythingAndSaysSo) {
     ASSERT_TRUE(QDir(out_.path()).mkdir(QStringLiteral(".velnor-journal")));
     const BatchResult result = RunBatch(Request(), nullptr, nullptr);
     ASSERT_EQ(result.kind, BatchResult::Done);
-    EXPECT_TRUE(result.message.contains(QStringLiteral("cannot be read"))) << result.message.toStdString();
+    EXPECT_TRUE(result.journalProblem.contains(QStringLiteral("cannot be read")))
+        << result.journalProblem.toStdString();
     EXPECT_EQ(OutputNames().size(), 3);
     EXPECT_EQ(Deletes(), 0);
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,8 +145,7 @@ class BatchCrashTest : public BatchTest, public testing::WithParamInterface<std:
     std::vector<QString> RecordedFiles(BatchJournal& journal, std::uint32_t fileId,
                                        const QString& timestamp) const {
         const JournalEntry* entry = journal.find(
-            {QStringLiteral("127.0.0.1:%1").arg(mfp.httpPortNumber), QStringLiteral("Scans"),
-             fileId, timestamp});
+            {QStringLiteral("name:Velnor MFP"), QStringLiteral("Scans"), fileId, timestamp, 2});
         if (entry == nullptr || entry->state == JournalEntry::Saving) {
             return {};
         }
@@ -198,19 +198,37 @@ TEST_P(BatchCrashTest, KilledAtAStepLosesNothingAndTheRerunFinishes) {
         EXPECT_NE(doc.kind, DocumentResult::Failed) << doc.reason.toStdString();
         EXPECT_TRUE(doc.deleted);
     }
-    for (const std::string& target : DownloadTargets()) {
-        for (const std::uint32_t fileId : recordedAtKill) {
-            char id[16];
-            std::snprintf(id, sizeof id, "%08X", fileId);
-            EXPECT_EQ(target.find(id), std::string::npos) << "downloaded again: " << target;
+    // What was recorded as saved is not downloaded again, but for its first page, fetched once
+    // to prove the record before the delete.
+    const std::vector<std::string> targets = DownloadTargets();
+    for (const std::uint32_t fileId : recordedAtKill) {
+        char id[16];
+        std::snprintf(id, sizeof id, "%08X", fileId);
+        const std::string firstPage = "/loadimg.cgi?FileID=" + std::string(id) + "&PageNumber=1";
+        int fetched = 0;
+        for (const std::string& target : targets) {
+            if (target.find(id) != std::string::npos) {
+                EXPECT_EQ(target, firstPage) << "downloaded again: " << target;
+                ++fetched;
+            }
         }
+        EXPECT_LE(fetched, 1) << firstPage;
     }
-    // No duplicates: one PDF a document, each holding its document's pages. A run killed while
-    // writing leaves its hidden temporary file (".velnor-" and six characters), never a file
-    // under an output's name.
+    // One PDF a document, each holding its document's pages. A run killed while writing leaves
+    // its hidden temporary file (".velnor-" and six characters), never a part under an output's
+    // name. Killed after its PDF was placed but before the record, a document is saved once more
+    // under a free name: a file nobody recorded is no one's to replace, so a second whole copy
+    // stays.
     QStringList names = OutputNames();
     names.removeIf([](const QString& name) { return name.startsWith(QStringLiteral(".velnor-")); });
-    EXPECT_EQ(names.size(), 3) << names.join(u' ').toStdString();
+    const bool placedUnrecorded = GetParam().rfind("converted-", 0) == 0;
+    EXPECT_EQ(names.size(), placedUnrecorded ? 4 : 3) << names.join(u' ').toStdString();
+    for (const QString& name : names) {
+        const std::vector<std::string> images = PdfImages(QDir(out_.path()).filePath(name));
+        EXPECT_TRUE(std::any_of(pages.begin(), pages.end(),
+                                [&](const auto& document) { return document.second == images; }))
+            << name.toStdString() << " is no document's whole output";
+    }
     BatchJournal journal;
     ASSERT_EQ(journal.open(out_.path()), BatchJournal::Status::Ok);
     for (const std::uint32_t fileId : kDocuments) {

@@ -158,16 +158,6 @@ TEST_F(OutputNamesTest, JpegPagesMoveOnWhenAnyPageNameIsTaken) {
                                         QStringLiteral("memo-2-3.jpg")}));
 }
 
-TEST_F(OutputNamesTest, OwnUnfinishedOutputsAreReused) {
-    CColorPdfConvertor pdf;
-    Touch(QStringLiteral("memo.pdf"));
-    Touch(QStringLiteral("memo-2.pdf"));
-    ASSERT_GE(PrepareFreeOutputs(pdf, folder.path(), QStringLiteral("memo"), work.path(), 1, 1,
-                                 QStringLiteral("memo-2.pdf"), {QStringLiteral("memo-2.pdf")}),
-              0);
-    EXPECT_EQ(Names(pdf), QStringList{QStringLiteral("memo-2.pdf")});
-}
-
 TEST_F(OutputNamesTest, OverlongNamesAreCutWithRoomForSuffixAndExtension) {
     const QString stem(300, u'é');  // two bytes each
     CJpgPassthruConvertor jpeg;

@@ -14,6 +14,17 @@ CBatchSummaryDlg::CBatchSummaryDlg(const BatchResult& result, QWidget* parent) :
     message->setObjectName(QStringLiteral("message"));
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
+    // A journal that could not serve: said on its own line, as the next run saves all again.
+    QLabel* journal = nullptr;
+    if (!result.journalProblem.isEmpty()) {
+        journal = new QLabel(result.journalProblem, this);
+        journal->setObjectName(QStringLiteral("journalProblem"));
+        journal->setWordWrap(true);
+        journal->setTextFormat(Qt::PlainText);
+        QFont bold = journal->font();
+        bold.setBold(true);
+        journal->setFont(bold);
+    }
     auto* list = new QTreeWidget(this);
     list->setObjectName(QStringLiteral("results"));
     list->setHeaderLabels({QStringLiteral("File number"), QStringLiteral("Result")});
@@ -28,6 +39,9 @@ CBatchSummaryDlg::CBatchSummaryDlg(const BatchResult& result, QWidget* parent) :
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message);
+    if (journal != nullptr) {
+        layout->addWidget(journal);
+    }
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

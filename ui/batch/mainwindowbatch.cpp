@@ -2,6 +2,7 @@
 #include "app/settings/profilefilename.h"
 #include "device/deviceaccess.h"
 #include "platform/messagebox.h"
+#include "save/mfpidentity.h"
 #include "ui/batch/batchcommand.h"
 #include "ui/maindialog.h"
 
@@ -21,9 +22,7 @@ void CMainDlg::OnSaveDocuments() {
     }
     BatchCommandContext context;
     context.mfp = device_;
-    context.mfpLabel = !device_.machineName.isEmpty() ? device_.machineName
-                       : device_.isUSB != 0           ? device_.deviceInternalName
-                                                      : device_.IPv4Address;
+    context.mfpLabel = MfpLabel(device_);
     context.boxIndex = index;
     context.boxName = DeviceAccess::BoxName(device_, index);
     context.password = password_.password;
