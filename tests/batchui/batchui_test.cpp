@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/settings/batchsettings.h"
 #include "app/settings/profilefilename.h"
 #include "tests/ui/uitestenv.h"
@@ -164,6 +166,33 @@ TEST_F(BatchUiTest, ABatchRunsFromTheMenuToItsSummaryAndKeepsItsSettings) {
     // The box is listed again afterwards.
     EXPECT_EQ(dlg.control<QTreeWidget>(CMainDlg::IdDocumentList)->topLevelItemCount(), 3);
     ReleaseProfileFileName();
+}
+
+// A journal that cannot be read: the batch saves everything, and the summary says why on a line
+// of its own; with Delete after save it would not have started.
+TEST_F(BatchUiTest, AnUnreadableJournalIsShownInTheSummary) {
+    UseRealPages(store_->path());
+    const std::filesystem::path journal = destination_->path() / ".velnor-journal";
+    std::ofstream(journal) << "not a journal\n";
+    CMainDlg& dlg = OpenWindow();
+    ClickScans(dlg);
+    DialogAnswerer<CBatchDlg> batch([this](CBatchDlg* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("folder"))
+            ->setText(QString::fromStdString(destination_->path().string()));
+        dialog->findChild<QCheckBox*>(QStringLiteral("deleteAfterSave"))->setChecked(false);
+        dialog->findChild<QPushButton*>(QStringLiteral("start"))->click();
+    });
+    QString problem;
+    DialogAnswerer<CBatchSummaryDlg> summary([&](CBatchSummaryDlg* dialog) {
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("journalProblem"))) {
+            problem = label->text();
+        }
+        dialog->accept();
+    });
+    BatchAction(dlg)->trigger();
+    ASSERT_EQ(summary.count(), 1);
+    EXPECT_TRUE(problem.contains(QStringLiteral(".velnor-journal"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("saved again"))) << problem.toStdString();
 }
 
 // Searchable PDF: off unless the main window's choice is on, a missing language told before

@@ -498,6 +498,39 @@ TEST_F(CliTest, CollectTwiceSavesOnlyTheNewDocuments) {
     EXPECT_EQ(Command("wc -l < '" + hookLog.string() + "'"), "4\n");
 }
 
+// A journal that cannot be read is said on standard error, even with --quiet, and in the JSON;
+// delete after save refuses to run while it lasts. A lock that is a folder is named.
+TEST_F(CliTest, AnUnreadableJournalIsReportedOnStandardErrorAndInTheJson) {
+    const fs::path scans = out_.path() / "Scans";
+    fs::create_directories(scans);
+    std::ofstream(scans / ".velnor-journal") << "not a journal\n";
+    const CliResult refused = run({"collect", "Scans", "--to", scans.string(), "--delete-after-save",
+                                   "--quiet"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find(".velnor-journal"), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_TRUE(FileNames(scans).empty());
+
+    const CliResult saved = run({"--json", "--quiet", "collect", "Scans", "--to", scans.string()});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_NE(saved.err.find("velnor-journal is not a journal"), std::string::npos) << saved.err;
+    EXPECT_NE(saved.err.find("saved again"), std::string::npos) << saved.err;
+    const QJsonArray records = ParseArray(saved.out);
+    ASSERT_EQ(records.size(), 3);
+    for (const QJsonValue& record : records) {
+        EXPECT_EQ(record["result"].toString(), "saved");
+        EXPECT_TRUE(record["journal"].toString().contains(".velnor-journal")) << saved.out;
+    }
+    EXPECT_EQ(requestsOf("DELETE"), 0u);
+
+    fs::remove(scans / ".velnor-journal");
+    fs::create_directory(scans / ".velnor-journal.lock");
+    const CliResult locked = run({"collect", "Scans", "--to", scans.string()});
+    EXPECT_EQ(locked.exitCode, 2);
+    EXPECT_NE(locked.err.find(".velnor-journal.lock"), std::string::npos) << locked.err;
+    EXPECT_EQ(locked.err.find("Another batch"), std::string::npos) << locked.err;
+}
+
 TEST_F(CliTest, FailedDocumentStaysInItsBoxAndReachesNoHook) {
     // Every page download of the second document tried breaks off half-way.
     Start({"drop:loadimg@3"});

@@ -244,6 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
                         journal.write("\x00\x01garbage", 9);
                     },
                     "nothing is deleted"},
+        RefusalCase{"LockFileIsAFolder",
+                    [](BatchRequest&, const QString& out) {
+                        ASSERT_TRUE(QDir(out).mkdir(QStringLiteral(".velnor-journal.lock")));
+                    },
+                    ".velnor-journal.lock"},
         RefusalCase{"WorkFolder",
                     [](BatchRequest& r, const QString&) {
                         r.destination = QString::fromStdU16String(SaveFolder());

@@ -160,7 +160,9 @@ std::string JobHandler::answer(const std::string& command, const std::string& re
         const auto folderId = unsignedChild(storage, "FOLDERID");
         if (!folderId) {
             Response response(kCodeSuccess);
-            response.add("ROOTNAME", store_.deviceName());
+            if (store_.sendsDeviceName()) {
+                response.add("ROOTNAME", store_.deviceName());
+            }
             for (const StoredBox& box : store_.boxes()) {
                 pugi::xml_node folder = response.root().append_child("FOLDER");
                 response.add("FOLDERID", box.folderId, folder);

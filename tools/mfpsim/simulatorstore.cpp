@@ -152,6 +152,11 @@ std::string SimulatorStore::deviceName() const {
     return name.empty() ? std::string("Velnor MFP") : name;
 }
 
+bool SimulatorStore::sendsDeviceName() const {
+    const auto values = readKeyValues(root_ / "device.txt");
+    return !values || textValue(*values, "sendsName") != "0";
+}
+
 fs::path SimulatorStore::boxFolder(std::uint32_t folderId) const {
     return root_ / ("box-" + std::to_string(folderId));
 }
@@ -231,10 +236,11 @@ bool SimulatorStore::deleteDocument(std::uint32_t fileId) {
     return !ec && !fs::exists(*folder, ec);
 }
 
-bool SimulatorStore::setDeviceName(const std::string& name) {
+bool SimulatorStore::setDeviceName(const std::string& name, bool sendsName) {
     std::error_code ec;
     fs::create_directories(root_, ec);
-    return !ec && writeKeyValues(root_ / "device.txt", {{"name", name}});
+    return !ec && writeKeyValues(root_ / "device.txt",
+                                 {{"name", name}, {"sendsName", sendsName ? "1" : "0"}});
 }
 
 bool SimulatorStore::addBox(const StoredBox& box) {

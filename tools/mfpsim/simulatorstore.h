@@ -48,6 +48,8 @@ class SimulatorStore {
 
     // The device's name ("Velnor MFP" when the store names none).
     std::string deviceName() const;
+    // Whether the box listing sends that name (ROOTNAME); "sendsName=0" in device.txt: not.
+    bool sendsDeviceName() const;
     // Boxes in ascending folder id. Unreadable box folders are skipped.
     std::vector<StoredBox> boxes() const;
     std::optional<StoredBox> findBox(std::uint32_t folderId) const;
@@ -65,7 +67,7 @@ class SimulatorStore {
     // whose pages could not all be written is removed again. addDocument needs the box to exist,
     // takes the page count from pageBytes (one string of file bytes a page) and replaces a
     // document of the same file id in that box.
-    bool setDeviceName(const std::string& name);
+    bool setDeviceName(const std::string& name, bool sendsName = true);
     bool addBox(const StoredBox& box);
     bool addDocument(const StoredDocument& document, const std::vector<std::string>& pageBytes);
 
