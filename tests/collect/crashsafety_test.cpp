@@ -2,7 +2,8 @@
 // program, running its disabled probe) that stops at a named step of one of its three documents;
 // the test kills it there (SIGKILL) and checks what is left. Every document is either still in
 // its box, or complete in the folder and recorded in the journal, never neither. A rerun then
-// finishes the batch without duplicates and without downloading again what was recorded as saved.
+// finishes the batch without duplicates and without downloading again what was recorded as saved
+// (but for the first page that proves a record before a delete on its word).
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,8 @@ std::vector<std::string> KillPoints() {
                                  "recorded-deleted"}) {
             points.push_back(StepName(step, fileId));
         }
+        // Where a run deletes what an earlier run saved: its first page is fetched again.
+        points.push_back(StepName("proving", fileId));
     }
     return points;
 }
@@ -175,6 +178,12 @@ TEST_P(BatchCrashTest, KilledAtAStepLosesNothingAndTheRerunFinishes) {
         {0x102, QStringLiteral("2026/01/02 08:00:00")},
         {0x103, QStringLiteral("2026/01/03 08:00:00")}};
     StartDevice(false, 1, QStringLiteral("Scans"));
+    if (GetParam().rfind("proving-", 0) == 0) {
+        // An earlier run saved everything without deleting; the probe deletes on its records.
+        BatchRequest saveOnly = ProbeRequest(mfp, out_.path());
+        saveOnly.deleteAfterSave = false;
+        ASSERT_EQ(RunBatch(saveOnly, nullptr, nullptr).kind, BatchResult::Done);
+    }
     RunProbeAndKill(GetParam());
 
     std::vector<std::uint32_t> recordedAtKill;
