@@ -498,6 +498,32 @@ TEST_F(CliTest, CollectTwiceSavesOnlyTheNewDocuments) {
     EXPECT_EQ(Command("wc -l < '" + hookLog.string() + "'"), "4\n");
 }
 
+// The MFP is known by its own name: reached at another port it finds its documents saved, and
+// {mfp} names files by that name whichever way it is reached.
+TEST_F(CliTest, TheSameMfpAtAnotherPortFindsItsDocumentsSaved) {
+    const fs::path scans = out_.path() / "Scans";
+    const CliResult first = run({"--json", "collect", "Scans", "--to", scans.string(), "--template",
+                                 "{mfp}-{file}"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(FileNames(scans), (std::set<std::string>{"Velnor MFP-0001.pdf", "Velnor MFP-0002.pdf",
+                                                       "Velnor MFP-0003.pdf"}));
+    SimulatorProcess moved(SimulatorOptions{.store = store_.path(), .seedDemo = false,
+                                            .misbehave = {}, .extraArgs = {}});
+    ASSERT_TRUE(moved.running()) << moved.error();
+    moved.clearRequests();  // the store's one log, shared by both
+    const CliResult second =
+        run({"--json", "collect", "Scans", "--to", scans.string(), "--template", "{mfp}-{file}",
+             "--mfp", moved.host() + ":" + std::to_string(moved.port())});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    for (const QJsonValue& record : ParseArray(second.out)) {
+        EXPECT_EQ(record["result"].toString(), "already-saved");
+    }
+    for (const LoggedRequest& request : moved.requests()) {
+        EXPECT_EQ(request.target.find("loadimg"), std::string::npos) << request.target;
+    }
+    EXPECT_EQ(FileNames(scans).size(), 3u);
+}
+
 // A journal that cannot be read is said on standard error, even with --quiet, and in the JSON;
 // delete after save refuses to run while it lasts. A lock that is a folder is named.
 TEST_F(CliTest, AnUnreadableJournalIsReportedOnStandardErrorAndInTheJson) {
