@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "app/progress/rateestimator.h"
+
 namespace {
 
 void Write(std::FILE* stream, const QString& text) {
@@ -87,4 +89,12 @@ void PrintError(const QString& message) {
 QString ProgressBar(int done, int total, int width) {
     const int filled = total <= 0 ? 0 : std::min(width, done * width / total);
     return u'[' + QString(filled, u'#') + QString(width - filled, u'.') + u']';
+}
+
+QString RateSuffix(double pagesPerSecond, std::int64_t secondsLeft) {
+    if (pagesPerSecond <= 0.0 || secondsLeft < 0) {
+        return QString();
+    }
+    return u' ' + RateNumberText(pagesPerSecond) + QStringLiteral(" pages/s, ") +
+           DurationText(secondsLeft) + QStringLiteral(" left");
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 class Output {
@@ -42,3 +43,7 @@ void PrintError(const QString& message);
 
 // A progress bar of `width` characters for `done` of `total`: "[#####.....]".
 QString ProgressBar(int done, int total, int width = 20);
+
+// The rate and time left after a progress bar: " 8.5 pages/s, 2 min left"; empty while the
+// rate is not known (0 pages a second, or -1 seconds).
+QString RateSuffix(double pagesPerSecond, std::int64_t secondsLeft);

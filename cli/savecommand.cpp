@@ -18,6 +18,7 @@
 #include "cli/saveoptions.h"
 #include "cli/session.h"
 #include "collect/batchengine.h"
+#include "collect/batchtimeleft.h"
 #include "device/devicetables.h"
 #include "ocr/textlayerstep.h"
 #include "save/mfpidentity.h"
@@ -77,6 +78,8 @@ class CliBatchObserver : public IBatchObserver {
     // --ocr: the step's report, read after each document; its notices by file id.
     std::shared_ptr<ocr::TextLayerReport> textLayer;
     std::map<std::uint32_t, QString> textLayerNotices;
+    // Pages a second and the time left on the progress line; planned before the run.
+    BatchTimeLeft timeLeft;
 
     void recognized(int done, int total) {
         output_.progress(document_ + u": recognizing text, page "_s + QString::number(done) +
@@ -84,17 +87,21 @@ class CliBatchObserver : public IBatchObserver {
     }
 
     void documentStarted(int k, int n, const DocumentResult& doc) override {
+        timeLeft.documentStarted(doc);
         document_ = u"Document "_s + QString::number(k) + u" of "_s + QString::number(n) +
                     u" (file "_s + doc.fileNumber + u')';
         output_.progress(document_);
     }
 
     void pageDone(int page, int pages) override {
+        timeLeft.pageDone(page, pages);
         output_.progress(document_ + u": page "_s + QString::number(page) + u" of "_s +
-                         QString::number(pages) + u' ' + ProgressBar(page, pages));
+                         QString::number(pages) + u' ' + ProgressBar(page, pages) +
+                         RateSuffix(timeLeft.pagesPerSecond(), timeLeft.secondsLeft()));
     }
 
     void documentFinished(int, int, const DocumentResult& result) override {
+        timeLeft.documentFinished(result);
         if (textLayer && textLayer->ran) {
             const QString notice = textLayer->notice();
             if (!notice.isEmpty() && result.kind == DocumentResult::Saved) {
@@ -181,6 +188,7 @@ CommandEnd RunSave(Session& session, const Output& output) {
             options, &g_cancel, [&observer](int done, int total) { observer.recognized(done, total); },
             observer.textLayer));
     }
+    observer.timeLeft.plan(request);
     g_cancel.store(0);
     std::signal(SIGINT, RequestCancel);
     std::signal(SIGTERM, RequestCancel);

@@ -27,33 +27,28 @@ Token SplitToken(const QString& body) {
     return token;
 }
 
-// Empty when the token can be expanded, else why not.
-QString CheckToken(const QString& body) {
+// Kind None when the token can be expanded, else why not.
+TemplateFault CheckToken(const QString& body) {
     const Token token = SplitToken(body);
     const QString shown = u'{' + body + u'}';
     static const QStringList plain = {QStringLiteral("box"), QStringLiteral("file"),
                                       QStringLiteral("pages"), QStringLiteral("colour"),
                                       QStringLiteral("mfp")};
     if (plain.contains(token.name)) {
-        return token.hasFormat ? QStringLiteral("%1 in the file-name template takes no format")
-                                     .arg(shown)
-                               : QString();
+        return token.hasFormat ? TemplateFault{TemplateFault::NoFormat, shown, 0} : TemplateFault{};
     }
     if (token.name == u"date" || token.name == u"time") {
-        return QString();
+        return {};
     }
     if (token.name == u"n") {
         if (!token.hasFormat) {
-            return QString();
+            return {};
         }
         const bool zeros = !token.format.isEmpty() && token.format.size() <= 9 &&
                            token.format.count(u'0') == token.format.size();
-        return zeros ? QString()
-                     : QStringLiteral("%1 in the file-name template: a running number is padded "
-                                      "with zeros only, as in {n:000}")
-                           .arg(shown);
+        return zeros ? TemplateFault{} : TemplateFault{TemplateFault::ZerosOnly, shown, 0};
     }
-    return QStringLiteral("Unknown token %1 in the file-name template").arg(shown);
+    return {TemplateFault::UnknownToken, shown, 0};
 }
 
 // The device's timestamp as a date and time; nothing when it does not parse.
@@ -102,7 +97,7 @@ QString ExpandToken(const Token& token, const TemplateFields& fields) {
 
 // Walks the template: calls literal(text) and token(body) in order. Returns the first fault.
 template <typename Literal, typename TokenFn>
-QString WalkTemplate(const QString& nameTemplate, Literal literal, TokenFn token) {
+TemplateFault WalkTemplate(const QString& nameTemplate, Literal literal, TokenFn token) {
     qsizetype at = 0;
     while (at < nameTemplate.size()) {
         const qsizetype open = nameTemplate.indexOf(u'{', at);
@@ -114,29 +109,53 @@ QString WalkTemplate(const QString& nameTemplate, Literal literal, TokenFn token
         const qsizetype close = nameTemplate.indexOf(u'}', open + 1);
         const qsizetype nested = nameTemplate.indexOf(u'{', open + 1);
         if (close < 0 || (nested >= 0 && nested < close)) {
-            return QStringLiteral("Unclosed \"{\" at position %1 of the file-name template")
-                .arg(open + 1);
+            return {TemplateFault::Unclosed, QString(), open + 1};
         }
         const QString body = nameTemplate.mid(open + 1, close - open - 1);
-        if (QString fault = token(body); !fault.isEmpty()) {
+        if (TemplateFault fault = token(body); fault.kind != TemplateFault::None) {
             return fault;
         }
         at = close + 1;
     }
-    return QString();
+    return {};
 }
 
 }  // namespace
 
-QString CheckTemplate(const QString& nameTemplate) {
+TemplateFault FindTemplateFault(const QString& nameTemplate) {
     if (nameTemplate.trimmed().isEmpty()) {
-        return QStringLiteral("The file-name template is empty");
+        return {TemplateFault::Empty, QString(), 0};
     }
     return WalkTemplate(nameTemplate, [](const QString&) {}, CheckToken);
 }
 
+QString TemplateFaultMessage(const TemplateFault& fault) {
+    switch (fault.kind) {
+        case TemplateFault::None:
+            break;
+        case TemplateFault::Empty:
+            return QStringLiteral("The file-name template is empty");
+        case TemplateFault::Unclosed:
+            return QStringLiteral("Unclosed \"{\" at position %1 of the file-name template")
+                .arg(fault.position);
+        case TemplateFault::UnknownToken:
+            return QStringLiteral("Unknown token %1 in the file-name template").arg(fault.token);
+        case TemplateFault::NoFormat:
+            return QStringLiteral("%1 in the file-name template takes no format").arg(fault.token);
+        case TemplateFault::ZerosOnly:
+            return QStringLiteral("%1 in the file-name template: a running number is padded "
+                                  "with zeros only, as in {n:000}")
+                .arg(fault.token);
+    }
+    return QString();
+}
+
+QString CheckTemplate(const QString& nameTemplate) {
+    return TemplateFaultMessage(FindTemplateFault(nameTemplate));
+}
+
 QString ExpandTemplate(const QString& nameTemplate, const TemplateFields& fields) {
-    if (!CheckTemplate(nameTemplate).isEmpty()) {
+    if (FindTemplateFault(nameTemplate).kind != TemplateFault::None) {
         return QString();
     }
     QString name;
@@ -144,7 +163,7 @@ QString ExpandTemplate(const QString& nameTemplate, const TemplateFields& fields
         nameTemplate, [&](const QString& text) { name += text; },
         [&](const QString& body) {
             name += ExpandToken(SplitToken(body), fields);
-            return QString();
+            return TemplateFault{};
         });
     return SafeFileName(name);
 }

@@ -23,6 +23,27 @@ struct TemplateFields {
 // The longest file name a batch writes, in UTF-8 bytes, extension and suffixes included.
 inline constexpr int kMaxFileNameBytes = 200;
 
+// What is wrong with a template, as a value a window can put in its own words.
+struct TemplateFault {
+    enum Kind {
+        None,          // the template can be expanded
+        Empty,         // nothing but blanks
+        Unclosed,      // a "{" without its "}" before the next "{"; `position` counts from 1
+        UnknownToken,  // `token` (with its braces) names no field
+        NoFormat,      // `token` takes no format after a colon
+        ZerosOnly,     // `token` is a running number padded with something other than zeros
+    };
+    Kind kind = None;
+    QString token;
+    qsizetype position = 0;
+};
+
+// The first fault of the template, or kind None.
+TemplateFault FindTemplateFault(const QString& nameTemplate);
+
+// The fault as one English line (empty for None): the words of the command-line client.
+QString TemplateFaultMessage(const TemplateFault& fault);
+
 // Empty when the template can be expanded; otherwise a one-line message naming what is wrong (an
 // unknown token, an unclosed "{", a bad format, an empty template).
 QString CheckTemplate(const QString& nameTemplate);

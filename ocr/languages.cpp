@@ -30,36 +30,54 @@ QStringList SplitLanguages(const QString& languages) {
     return codes;
 }
 
-QString CheckLanguages(const QString& languages, const QString& dataPath) {
+LanguageProblem FindLanguageProblem(const QString& languages, const QString& dataPath) {
+    LanguageProblem problem;
     const QStringList codes = SplitLanguages(languages);
     if (codes.isEmpty()) {
-        return QStringLiteral("Text recognition: \"%1\" is not a language list (use codes such "
-                              "as eng or eng+deu).")
-            .arg(languages);
+        problem.kind = LanguageProblem::NotAList;
+        problem.languages = languages;
+        return problem;
     }
     const QDir folder(LanguageDataFolder(dataPath));
-    QStringList missing;
+    problem.folder = QDir::toNativeSeparators(folder.path());
     for (const QString& language : codes) {
         const QFileInfo data(folder.filePath(language + QStringLiteral(".traineddata")));
         if (!data.isFile() || !data.isReadable() || data.size() == 0) {
-            missing << language;
+            problem.missing << language;
+            problem.packages << QStringLiteral("tesseract-ocr-") +
+                                    language.toLower().replace(u'_', u'-');
         }
     }
-    if (!missing.isEmpty()) {
-        QStringList packages;
-        for (const QString& language : missing) {
-            packages << QStringLiteral("tesseract-ocr-") + language.toLower().replace(u'_', u'-');
-        }
-        return QStringLiteral("Text recognition: no language data for %1 in %2 (install %3).")
-            .arg(missing.join(QStringLiteral(", ")), QDir::toNativeSeparators(folder.path()),
-                 packages.join(QStringLiteral(", ")));
+    if (!problem.missing.isEmpty()) {
+        problem.kind = LanguageProblem::NoData;
+    } else if (!QFileInfo(folder.filePath(QStringLiteral("pdf.ttf"))).isReadable()) {
+        problem.kind = LanguageProblem::NoFont;
     }
-    if (!QFileInfo(folder.filePath(QStringLiteral("pdf.ttf"))).isReadable()) {
-        return QStringLiteral("Text recognition: the text layer font pdf.ttf is missing in %1 "
-                              "(install libtesseract5).")
-            .arg(QDir::toNativeSeparators(folder.path()));
+    return problem;
+}
+
+QString LanguageProblemMessage(const LanguageProblem& problem) {
+    switch (problem.kind) {
+        case LanguageProblem::None:
+            break;
+        case LanguageProblem::NotAList:
+            return QStringLiteral("Text recognition: \"%1\" is not a language list (use codes "
+                                  "such as eng or eng+deu).")
+                .arg(problem.languages);
+        case LanguageProblem::NoData:
+            return QStringLiteral("Text recognition: no language data for %1 in %2 (install %3).")
+                .arg(problem.missing.join(QStringLiteral(", ")), problem.folder,
+                     problem.packages.join(QStringLiteral(", ")));
+        case LanguageProblem::NoFont:
+            return QStringLiteral("Text recognition: the text layer font pdf.ttf is missing in %1 "
+                                  "(install libtesseract5).")
+                .arg(problem.folder);
     }
-    return {};
+    return QString();
+}
+
+QString CheckLanguages(const QString& languages, const QString& dataPath) {
+    return LanguageProblemMessage(FindLanguageProblem(languages, dataPath));
 }
 
 }  // namespace ocr

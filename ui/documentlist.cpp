@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "app/texts/owntextids.h"
 #include "device/deviceaccess.h"
 #include "ui/icons.h"
 #include "ui/maindialog.h"
@@ -106,7 +107,7 @@ void CMainDlg::OnListRightClick(const QPoint& position) {
     QMenu menu(this);
     QAction* remove = menu.addAction(LocalizedText(30201));
     remove->setObjectName(idName(IdMenuDelete));
-    QAction* batch = menu.addAction(QStringLiteral("Save Documents..."));
+    QAction* batch = menu.addAction(MessageText(kTextMenuSaveDocuments));
     batch->setObjectName(idName(IdMenuSaveDocuments));
     const QAction* chosen = menu.exec(documentList_->viewport()->mapToGlobal(position));
     if (chosen == remove) {

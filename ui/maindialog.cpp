@@ -24,6 +24,7 @@
 #include "app/settings/profilefilename.h"
 #include "app/settings/settingsstore.h"
 #include "app/texts/localizedialog.h"
+#include "app/texts/owntextids.h"
 #include "ui/elidedlabel.h"
 #include "ui/icons.h"
 #include "ui/imagepane.h"
@@ -270,7 +271,7 @@ void CMainDlg::buildMenus() {
     settings->addAction(QStringLiteral("Select MFP"))->setObjectName(idName(IdMenuSelectMfp));
     settings->addAction(QStringLiteral("Basic Settings"))
         ->setObjectName(idName(IdMenuBasicSettings));
-    QAction* searchable = settings->addAction(QStringLiteral("Searchable PDF"));
+    QAction* searchable = settings->addAction(MessageText(kTextMenuSearchablePdf));
     searchable->setObjectName(idName(IdMenuSearchablePdf));
     searchable->setCheckable(true);
     QMenu* modeChange = menuBar_->addMenu(QStringLiteral("Mode Change"));
@@ -281,7 +282,7 @@ void CMainDlg::buildMenus() {
         action->setObjectName(idName(id));
         action->setCheckable(true);
     }
-    menuBar_->addAction(QStringLiteral("Save Documents..."))
+    menuBar_->addAction(MessageText(kTextMenuSaveDocuments))
         ->setObjectName(idName(IdMenuSaveDocuments));
     // This platform has no window system menu to extend; its "About" item sits at the end of
     // the menu bar and carries the system command id.

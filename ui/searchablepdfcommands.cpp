@@ -9,6 +9,7 @@
 #include "ocr/textlayerstep.h"
 #include "platform/messagebox.h"
 #include "ui/maindialog.h"
+#include "ui/searchablepdftexts.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool CMainDlg::PrepareTextLayer(const IConvertor* convertor) {
         convertor->GetExtension() != QStringLiteral(".pdf")) {
         return true;
     }
-    const QString missing = ocr::CheckLanguages(searchablePdf_.languages);
+    const QString missing = LanguageCheckText(searchablePdf_.languages);
     if (!missing.isEmpty()) {
         ShowMessageBox(this, missing, FindTableText(MessageTextTable, kCaptionSave),
                        MB_OK | MB_ICONERROR);
@@ -42,8 +43,9 @@ bool CMainDlg::PrepareTextLayer(const IConvertor* convertor) {
 
 void CMainDlg::ReportTextLayer() {
     const std::shared_ptr<ocr::TextLayerReport> report = std::move(saveJob_.textLayerReport);
-    if (report && !report->notice().isEmpty()) {
-        ShowMessageBox(this, report->notice(), FindTableText(MessageTextTable, kCaptionSave),
+    const QString notice = report ? TextLayerNoticeText(*report) : QString();
+    if (!notice.isEmpty()) {
+        ShowMessageBox(this, notice, FindTableText(MessageTextTable, kCaptionSave),
                        MB_OK | MB_ICONWARNING);
     }
 }

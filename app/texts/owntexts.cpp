@@ -127,6 +127,67 @@ constexpr OwnText kOwnTexts[] = {
     {21016, u"The specified folder does not exist."},
     // The program's own: a document changed on the device between its listing and its delete
     {21017, u"The document was saved, but it changed on the device after it was listed, so it was not deleted from the box."},
+    // The program's own: the batch dialog
+    {21018, u"Save Documents - %1"},
+    {21019, u"File number"},
+    {21020, u"Date"},
+    {21021, u"Pages"},
+    {21022, u"Colour"},
+    {21023, u"Black and white"},
+    {21024, u"Browse..."},
+    {21025, u"JPEG, one file a page"},
+    {21026, u"Multi-page TIFF"},
+    {21027, u"Destination folder:"},
+    {21028, u"File names:"},
+    {21029, u"First name:"},
+    {21030, u"Colour documents:"},
+    {21031, u"Black-and-white documents:"},
+    {21032, u"Options"},
+    {21033, u"Delete after save"},
+    {21034, u"Searchable PDF, text in:"},
+    {21035, u"Tesseract language codes joined by +, e.g. eng+deu"},
+    {21036, u"Start"},
+    {21037, u"Cancel"},
+    {21038, u"Destination folder"},
+    {21039, u"No document ticked"},
+    {21040, u"The file-name template is empty"},
+    {21041, u"Unclosed \"{\" at position %1 of the file-name template"},
+    {21042, u"Unknown token %1 in the file-name template"},
+    {21043, u"%1 in the file-name template takes no format"},
+    {21044, u"%1 in the file-name template: a running number is padded with zeros only, as in {n:000}"},
+    // The batch progress window, and the time a run has left
+    {21045, u"Saving Documents"},
+    {21046, u"Listing the box..."},
+    {21047, u"Document %1 of %2: file number %3"},
+    {21048, u"Page %1 of %2"},
+    {21049, u"Recognizing text: page %1 of %2"},
+    {21050, u"Cancelling..."},
+    {21051, u"%1 pages a second, %2 left"},
+    {21052, u"%1 s"},
+    {21053, u"%1 min"},
+    {21054, u"%1 h %2 min"},
+    {21055, u"%1 left"},
+    // The batch summary window
+    {21056, u"Save Documents"},
+    {21057, u"Result"},
+    {21058, u"Saved to %1"},
+    {21059, u"Already saved"},
+    {21060, u"Failed: %1; kept in the box"},
+    {21061, u"%1; deleted from the box"},
+    {21062, u"%1; not deleted: %2"},
+    {21063, u"%1 saved, %2 already saved, %3 failed, %4 deleted"},
+    {21064, u"The MFP stopped answering; the batch ended: %1"},
+    {21065, u"Cancelled: %1"},
+    // The main window's additions
+    {21066, u"Save Documents..."},
+    {21067, u"Searchable PDF"},
+    {21068, u"Open a box first: the batch saves the documents of the box chosen in the tree."},
+    // Text recognition
+    {21069, u"Text recognition: \"%1\" is not a language list (use codes such as eng or eng+deu)."},
+    {21070, u"Text recognition: no language data for %1 in %2 (install %3)."},
+    {21071, u"Text recognition: the text layer font pdf.ttf is missing in %1 (install libtesseract5)."},
+    {21072, u"Text recognition was cancelled: the PDF was saved without a text layer."},
+    {21073, u"Text recognition failed (%1): the PDF was saved without a text layer."},
     // Menus
     {30001, u"Settings"},
     {30101, u"Mode Change"},
@@ -158,4 +219,14 @@ const char16_t* FindOwnText(uint32_t id) {
         return nullptr;
     }
     return found->text;
+}
+
+std::vector<uint32_t> OwnTextIdsBetween(uint32_t first, uint32_t last) {
+    std::vector<uint32_t> ids;
+    for (const OwnText& entry : kOwnTexts) {
+        if (entry.id >= first && entry.id <= last) {
+            ids.push_back(entry.id);
+        }
+    }
+    return ids;
 }

@@ -1,5 +1,6 @@
 #include "app/texts/texttables.h"
 
+#include "app/texts/owntexts.h"
 #include "app/texts/textsources.h"
 
 namespace {
@@ -16,11 +17,26 @@ TextTable makeTable(std::initializer_list<int32_t> ids) {
     return table;
 }
 
+// The messages every translation knows, then every id of the program's own texts from 21017 up
+// to the last message id (so a text added to the own table is listed here too), then the rest.
+TextTable makeMessageTable() {
+    TextTable table = makeTable({20001, 20002, 20003, 20004, 20005, 21001, 21003, 21004, 21005,
+                                 21006, 21007, 21008, 21009, 21010, 21011, 21012, 21013, 21014,
+                                 21015, 21016});
+    table.pop_back();  // the closing entry, appended again below
+    for (uint32_t id : OwnTextIdsBetween(21017, 21100)) {
+        table.push_back({static_cast<int32_t>(id), QString()});
+    }
+    for (int32_t id : {21101, 807, 808, 810, 811}) {
+        table.push_back({id, QString()});
+    }
+    table.push_back({kTableEnd, QString()});
+    return table;
+}
+
 }  // namespace
 
-TextTable MessageTextTable = makeTable(
-    {20001, 20002, 20003, 20004, 20005, 21001, 21003, 21004, 21005, 21006, 21007, 21008, 21009,
-     21010, 21011, 21012, 21013, 21014, 21015, 21016, 21017, 21101, 807,   808,   810,   811});
+TextTable MessageTextTable = makeMessageTable();
 TextTable ProgressTextTable = makeTable({15001, 15002, 15003, 15004});
 TextTable LabelTextTable = makeTable({8001, 8002, 8003});
 

@@ -16,7 +16,8 @@ struct TextTableEntry {
 };
 using TextTable = std::vector<TextTableEntry>;
 
-// Message texts and message captions (20001-21101, 807-811).
+// Message texts and message captions (20001-21101, 807-811), the program's own texts among
+// them (app/texts/owntextids.h).
 extern TextTable MessageTextTable;
 // Progress dialog texts (15001-15004).
 extern TextTable ProgressTextTable;

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -19,11 +21,16 @@
 
 #include "app/settings/batchsettings.h"
 #include "app/settings/profilefilename.h"
+#include "app/texts.h"
+#include "app/texts/texttables.h"
 #include "tests/ui/uitestenv.h"
+#include "tools/lrcbuild/lrcsource.h"
 #include "tools/mfpsim/simulatorstore.h"
 #include "tools/pagemaker/pagemaker.h"
 #include "ui/batch/batchdialog.h"
+#include "ui/batch/batchprogressdialog.h"
 #include "ui/batch/batchsummarydialog.h"
+#include "ui/searchablepdftexts.h"
 
 namespace {
 
@@ -243,6 +250,109 @@ TEST_F(BatchUiTest, EveryPdfOfTheBatchGetsItsTextLayer) {
         // The text layer is appended: the page draws its text form after its image.
         EXPECT_TRUE(file.readAll().contains("/VelnorText Do")) << name.toStdString();
     }
+}
+
+// The rate and the time left show in the progress window while pages come slowly.
+TEST_F(BatchUiTest, TheProgressWindowTellsPagesASecondAndTheTimeLeft) {
+    UseRealPages(store_->path());
+    CMainDlg& dlg = OpenWindow();
+    ClickScans(dlg);
+    ASSERT_TRUE(sim_->setMisbehaviour({"trickle:loadimg:4000"}));
+    DialogAnswerer<CBatchDlg> batch(
+        [](CBatchDlg* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("start"))->click(); });
+    DialogAnswerer<CBatchSummaryDlg> summary([](CBatchSummaryDlg* dialog) { dialog->accept(); });
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* progress = qobject_cast<CBatchProgressDlg*>(widget);
+                progress && progress->isVisible() && !progress->rateText().isEmpty() &&
+                !shown.contains(progress->rateText())) {
+                shown << progress->rateText();
+            }
+        }
+    });
+    watch.start(20);
+    BatchAction(dlg)->trigger();
+    ASSERT_EQ(summary.count(), 1);
+    ASSERT_FALSE(shown.isEmpty()) << "the pages took more than a second";
+    const QRegularExpression form(
+        QStringLiteral(R"(^\d+(\.\d)? pages a second, \d+ (s|min) left$)"));
+    for (const QString& text : shown) {
+        EXPECT_TRUE(form.match(text).hasMatch()) << text.toStdString();
+    }
+}
+
+// A language file beside the program translates the batch windows and the searchable-PDF
+// notices; what it lacks stays English.
+TEST_F(BatchUiTest, ALanguageFileTranslatesTheBatchWindows) {
+    TempFolder program("batchui-language");
+    LrcSource source;
+    source.entries = {
+        {21018, 0, 0, 0, u"Dokumente speichern - %1"},
+        {21019, 0, 0, 0, u"Dateinummer"},
+        {21036, 0, 0x01, u's', u"Starten"},
+        {21042, 0, 0, 0, u"Unbekannter Platzhalter %1"},
+        {21058, 0, 0, 0, u"Gespeichert als %1"},
+        {21063, 0, 0, 0, u"%1 gespeichert, %2 schon gespeichert, %3 fehlgeschlagen, %4 gel\u00f6scht"},
+        {21070, 0, 0, 0, u"Texterkennung: keine Sprachdaten f\u00fcr %1 in %2 (%3 installieren)."},
+        {21073, 0, 0, 0, u"Texterkennung fehlgeschlagen (%1): PDF ohne Textebene gespeichert."},
+    };
+    const LrcBuildResult built = BuildLanguageFile(source);
+    ASSERT_TRUE(built.ok) << built.message;
+    {
+        std::ofstream out(program.file("Velnor.lrc"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(built.bytes.data()),
+                  static_cast<std::streamsize>(built.bytes.size()));
+    }
+    OpenTextSources((program.path() / "Velnor").u16string());
+    ASSERT_TRUE(HasLanguageFile());
+    FillTextTable(MessageTextTable);
+
+    BatchDialogSetup setup;
+    setup.boxName = QStringLiteral("Scans");
+    setup.folder = QStringLiteral("/tmp");
+    DocumentEntry entry;
+    entry.fileId = 0x101;
+    entry.pages = 1;
+    setup.documents.push_back(entry);
+    CBatchDlg dialog(setup);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dokumente speichern - Scans"));
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("start"))->text(),
+              QStringLiteral("&Starten"));
+    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("documents"));
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Dateinummer"));
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Date")) << "not in the file";
+    dialog.findChild<QLineEdit*>(QStringLiteral("template"))->setText(QStringLiteral("{nope}"));
+    EXPECT_EQ(dialog.previewText(), QStringLiteral("Unbekannter Platzhalter {nope}"));
+
+    BatchResult result;
+    result.kind = BatchResult::Done;
+    DocumentResult saved;
+    saved.kind = DocumentResult::Saved;
+    saved.fileNumber = QStringLiteral("0101");
+    saved.files.push_back({QStringLiteral("/tmp/a.pdf"), 1, {}});
+    result.documents = {saved};
+    EXPECT_EQ(CBatchSummaryDlg::ResultText(saved), QStringLiteral("Gespeichert als a.pdf"));
+    CBatchSummaryDlg summary(result);
+    EXPECT_EQ(summary.findChild<QLabel*>(QStringLiteral("message"))->text(),
+              QStringLiteral("1 gespeichert, 0 schon gespeichert, 0 fehlgeschlagen, 0 gel\u00f6scht"));
+
+    EXPECT_TRUE(LanguageCheckText(QStringLiteral("eng+zzz"))
+                    .startsWith(QStringLiteral("Texterkennung: keine Sprachdaten f\u00fcr zzz in ")));
+    ocr::TextLayerReport report;
+    report.ran = true;
+    report.result.status = ocr::TextLayerStatus::Failed;
+    report.result.message = QStringLiteral("page 2 shows no image");
+    EXPECT_EQ(TextLayerNoticeText(report),
+              QStringLiteral("Texterkennung fehlgeschlagen (page 2 shows no image): PDF ohne "
+                             "Textebene gespeichert."));
+    report.result.status = ocr::TextLayerStatus::Added;
+    EXPECT_EQ(TextLayerNoticeText(report), QString());
+
+    ReleaseTextSources();
+    FillTextTable(MessageTextTable);
+    EXPECT_EQ(FindTableText(MessageTextTable, 21018), QStringLiteral("Save Documents - %1"));
 }
 
 }  // namespace

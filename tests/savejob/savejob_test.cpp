@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 
 #include "app/texts/texttables.h"
 #include "convert/colorpdfconvertor.h"
@@ -129,6 +131,56 @@ TEST_F(SaveJobTest, HundredPagesMoveTheBarBeforeTheEnd) {
     EXPECT_EQ(barPositions.back(), 100);
     EXPECT_EQ(Entries(out()).size(), 100);
 }
+
+// A range of ten pages or more carries the time its remaining pages take in the bar while it
+// downloads (each download takes half a second on the dialog's clock; pages are reported a few
+// downloads late, as their checks settle, so the figures are not exact); the status line keeps
+// its texts, and the bar's text goes before the conversion. A shorter range shows none.
+class SaveTimeLeftTest : public SaveJobTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SaveTimeLeftTest, TheBarTellsTheTimeLeftOfALongRange) {
+    const int pages = GetParam();
+    StartDevice(pages, false);
+    std::atomic<std::int64_t> clock{0};
+    dialog().SetClock([&clock] { return clock.load(); });
+    QStringList shown;
+    owner.SaveJobRecord().downloadPage = [&](const MFPInfo& m, int index, int page,
+                                             PageImageInfo* info) {
+        OnUiThread([&] {
+            const QString text = dialog().TimeLeftText();
+            if (!text.isEmpty() && (shown.isEmpty() || shown.back() != text)) {
+                shown << text;
+            }
+        });
+        clock += 500;
+        return DeviceAccess::DownloadPageForSave(m, index, page, info);
+    };
+    CJpgPassthruConvertor convertor;
+    Ready(convertor, out(), QStringLiteral("long.jpg"), 1, pages, SaveFolderPath());
+    ASSERT_TRUE(Save(convertor));
+    EXPECT_EQ(dialog().TimeLeftText(), QString());
+    EXPECT_EQ(statusTexts, (QStringList{QStringLiteral("Now Saving Document(s)"),
+                                        QStringLiteral("Saved successfully")}));
+    EXPECT_EQ(barPositions.back(), 100);
+    if (pages < CProgressDlg::kTimeLeftFromPages) {
+        EXPECT_EQ(shown, QStringList());
+        return;
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    const QRegularExpression form(QStringLiteral(R"(^(\d+) s left$)"));
+    for (const QString& text : shown) {
+        const QRegularExpressionMatch match = form.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_LE(match.captured(1).toInt(), pages + 5)
+            << "at most one page reported per second of the clock";
+    }
+    EXPECT_EQ(shown.back(), QStringLiteral("5 s left")) << "the last page to come";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, SaveTimeLeftTest, testing::Values(20, 9),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Pages";
+                         });
 
 struct FailureCase {
     const char* name;

@@ -2,9 +2,11 @@
 // check boxes, radio buttons and column headers, in every mode and state that shows other
 // texts, at the platform's font and with every dialog font 1.5 times larger.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -12,6 +14,7 @@
 #include <QStyleOptionButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,9 @@
 #include "device/selectmfp/selectmfpdialog.h"
 #include "tests/ui/uitestenv.h"
 #include "ui/basicsettingdialog.h"
+#include "ui/batch/batchdialog.h"
+#include "ui/batch/batchprogressdialog.h"
+#include "ui/batch/batchsummarydialog.h"
 #include "ui/passworddialog.h"
 #include "ui/progress/progressdialog.h"
 #include "ui/progress/progresstexts.h"
@@ -67,7 +73,13 @@ std::vector<std::string> TextsCut(const char* windowName, QWidget* window) {
             textControls.push_back(control);
         }
         if (auto* label = qobject_cast<QLabel*>(control)) {
-            if (!label->text().isEmpty() && label->pixmap().isNull()) {
+            if (!label->text().isEmpty() && label->pixmap().isNull() && label->wordWrap()) {
+                // A wrapped text needs the height of its lines at the label's width.
+                const QRect room = label->contentsRect();
+                const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 100000),
+                                                          Qt::TextWordWrap, label->text());
+                check(label, label->text(), needed.height(), room.height());
+            } else if (!label->text().isEmpty() && label->pixmap().isNull()) {
                 check(label, label->text(), metrics.size(0, label->text()).width(),
                       label->contentsRect().width() - 2 * label->margin());
                 check(label, label->text(), metrics.size(0, label->text()).height(),
@@ -197,6 +209,72 @@ TEST_P(TextFitTest, EveryTextOfTheProgressWindowIsWholeInEveryMode) {
         const std::string name = "saving " + std::to_string(text);
         EXPECT_EQ(ShownTextsCut(name.c_str(), saving), Cut());
     }
+}
+
+// The batch windows lay themselves out at the application's font: the larger case makes it
+// larger for them.
+class ApplicationFontScale {
+  public:
+    explicit ApplicationFontScale(double scale) : kept_(QApplication::font()) {
+        QFont larger = kept_;
+        larger.setPointSizeF(kept_.pointSizeF() * scale);
+        QApplication::setFont(larger);
+    }
+    ~ApplicationFontScale() { QApplication::setFont(kept_); }
+
+  private:
+    QFont kept_;
+};
+
+TEST_P(TextFitTest, EveryTextOfTheBatchWindowsIsWholeInEveryState) {
+    const ApplicationFontScale font(GetParam());
+    BatchDialogSetup setup;
+    setup.boxName = QStringLiteral("Scans");
+    setup.mfpLabel = QStringLiteral("Test MFP");
+    setup.folder = QStringLiteral("/tmp");
+    for (int i = 0; i < 3; ++i) {
+        DocumentEntry entry;
+        entry.fileId = 0x101 + i;
+        const std::u16string name = QString::fromLatin1(teststore::kScansNames[i]).toStdU16String();
+        std::copy(name.begin(), name.end(), entry.fileName);
+        const std::u16string time = QString::fromLatin1(teststore::kScansTimes[i]).toStdU16String();
+        std::copy(time.begin(), time.end(), entry.timestamp);
+        entry.pages = teststore::kScansPages[i];
+        entry.imageFormat = i == 0 ? 0 : 1;
+        setup.documents.push_back(entry);
+    }
+    CBatchDlg dialog(setup);
+    EXPECT_EQ(ShownTextsCut("batch", dialog), Cut());
+    auto* nameTemplate = dialog.findChild<QLineEdit*>(QStringLiteral("template"));
+    nameTemplate->setText(QStringLiteral("{n:0a}"));
+    EXPECT_EQ(ShownTextsCut("batch (template fault)", dialog), Cut());
+
+    CBatchProgressDlg progress;
+    EXPECT_EQ(ShownTextsCut("batch progress (listing)", progress), Cut());
+    progress.showDocument(48, 50, QStringLiteral("0123"));
+    progress.showPage(9999, 9999);
+    progress.showRate(123.4, 26 * 3600 + 59 * 60);
+    EXPECT_EQ(ShownTextsCut("batch progress (pages)", progress), Cut());
+    progress.showRecognition(9999, 9999);
+    progress.requestCancel();
+    EXPECT_EQ(ShownTextsCut("batch progress (recognition, cancelling)", progress), Cut());
+
+    BatchResult result;
+    result.kind = BatchResult::Cancelled;
+    result.journalProblem = QStringLiteral("The journal /tmp/x/.velnor-journal cannot be read; every "
+                                    "document is saved again");
+    DocumentResult saved;
+    saved.kind = DocumentResult::Saved;
+    saved.fileNumber = QStringLiteral("0101");
+    saved.files.push_back({QStringLiteral("/tmp/Scans-20120105-090000-0101.pdf"), 1, {}});
+    saved.deleted = true;
+    DocumentResult failed;
+    failed.kind = DocumentResult::Failed;
+    failed.fileNumber = QStringLiteral("0102");
+    failed.reason = QStringLiteral("The document is no longer in the box");
+    result.documents = {saved, failed};
+    CBatchSummaryDlg summary(result);
+    EXPECT_EQ(ShownTextsCut("batch summary", summary), Cut());
 }
 
 }  // namespace

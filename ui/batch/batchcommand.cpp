@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/settings/batchsettings.h"
+#include "app/texts/owntextids.h"
 #include "device/devicetables.h"
 #include "ocr/languages.h"
 #include "ocr/textlayerstep.h"
@@ -14,6 +15,8 @@
 #include "ui/batch/batchdialog.h"
 #include "ui/batch/batchprogressdialog.h"
 #include "ui/batch/batchsummarydialog.h"
+#include "ui/searchablepdftexts.h"
+#include "ui/uitexts.h"
 
 bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
     const DocumentTable& table = DocumentTableFor(context.mfp);
@@ -43,10 +46,9 @@ bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
         return false;
     }
     // A missing language is told before anything is downloaded.
-    const QString missing =
-        dialog.searchablePdf() ? ocr::CheckLanguages(dialog.languages()) : QString();
+    const QString missing = dialog.searchablePdf() ? LanguageCheckText(dialog.languages()) : QString();
     if (!missing.isEmpty()) {
-        ShowMessageBox(owner, missing, QStringLiteral("Save Documents"), MB_OK | MB_ICONERROR);
+        ShowMessageBox(owner, missing, MessageText(kTextBatchCaption), MB_OK | MB_ICONERROR);
         return false;
     }
     BatchRequest request = dialog.request();
@@ -76,8 +78,8 @@ bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
         // Runs on the batch's thread; the notices are read once the batch has ended.
         request.extraSteps.push_back([step, report, &notices](const QString& path, int index) {
             const HRESULT result = step(path, index);
-            if (!report->notice().isEmpty()) {
-                notices << report->notice();
+            if (const QString notice = TextLayerNoticeText(*report); !notice.isEmpty()) {
+                notices << notice;
             }
             *report = {};
             return result;
@@ -85,7 +87,7 @@ bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
     }
     const BatchResult result = progress.run(request);
     if (!notices.isEmpty()) {
-        ShowMessageBox(owner, notices.join(u'\n'), QStringLiteral("Save Documents"),
+        ShowMessageBox(owner, notices.join(u'\n'), MessageText(kTextBatchCaption),
                        MB_OK | MB_ICONWARNING);
     }
     CBatchSummaryDlg summary(result, owner);

@@ -16,8 +16,11 @@
 
 #include <algorithm>
 
+#include "app/texts/owntextids.h"
 #include "collect/documentfields.h"
 #include "collect/filenametemplate.h"
+#include "ui/batch/batchtexts.h"
+#include "ui/uitexts.h"
 
 namespace {
 
@@ -27,19 +30,19 @@ constexpr int kIndexRole = Qt::UserRole;
 
 CBatchDlg::CBatchDlg(const BatchDialogSetup& setup, QWidget* parent)
     : QDialog(parent), setup_(setup) {
-    setWindowTitle(QStringLiteral("Save Documents - %1").arg(setup.boxName));
+    setWindowTitle(MessageText(kTextBatchTitle).arg(setup.boxName));
     setObjectName(QStringLiteral("batchDialog"));
 
     documents_ = new QTreeWidget(this);
     documents_->setObjectName(QStringLiteral("documents"));
-    documents_->setHeaderLabels({QStringLiteral("File number"), QStringLiteral("Date"),
-                                 QStringLiteral("Pages"), QStringLiteral("Colour")});
+    documents_->setHeaderLabels({MessageText(kTextBatchFileNumber), MessageText(kTextBatchDate),
+                                 MessageText(kTextBatchPages), MessageText(kTextBatchColour)});
     documents_->setRootIsDecorated(false);
     documents_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     folder_ = new QLineEdit(setup.folder, this);
     folder_->setObjectName(QStringLiteral("folder"));
-    auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
+    auto* browse = new QPushButton(MessageText(kTextBatchBrowse), this);
     browse->setObjectName(QStringLiteral("browse"));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(folder_, 1);
@@ -57,33 +60,33 @@ CBatchDlg::CBatchDlg(const BatchDialogSetup& setup, QWidget* parent)
 
     colourFormat_ = new QComboBox(this);
     colourFormat_->setObjectName(QStringLiteral("colourFormat"));
-    colourFormat_->addItems({QStringLiteral("PDF"), QStringLiteral("JPEG, one file a page")});
+    colourFormat_->addItems({QStringLiteral("PDF"), MessageText(kTextBatchJpegPages)});
     colourFormat_->setCurrentIndex(std::clamp(setup.colourFormat, 0, 1));
     monoFormat_ = new QComboBox(this);
     monoFormat_->setObjectName(QStringLiteral("monoFormat"));
-    monoFormat_->addItems({QStringLiteral("PDF"), QStringLiteral("Multi-page TIFF")});
+    monoFormat_->addItems({QStringLiteral("PDF"), MessageText(kTextBatchMultiPageTiff)});
     monoFormat_->setCurrentIndex(std::clamp(setup.monoFormat, 0, 1));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Destination folder:"), folderRow);
-    form->addRow(QStringLiteral("File names:"), template_);
-    form->addRow(QStringLiteral("First name:"), preview_);
-    form->addRow(QStringLiteral("Colour documents:"), colourFormat_);
-    form->addRow(QStringLiteral("Black-and-white documents:"), monoFormat_);
+    form->addRow(MessageText(kTextBatchFolder), folderRow);
+    form->addRow(MessageText(kTextBatchNames), template_);
+    form->addRow(MessageText(kTextBatchFirstName), preview_);
+    form->addRow(MessageText(kTextBatchColourDocuments), colourFormat_);
+    form->addRow(MessageText(kTextBatchMonoDocuments), monoFormat_);
 
-    auto* options = new QGroupBox(QStringLiteral("Options"), this);
+    auto* options = new QGroupBox(MessageText(kTextBatchOptions), this);
     optionsLayout_ = new QVBoxLayout(options);
-    deleteAfterSave_ = new QCheckBox(QStringLiteral("Delete after save"), options);
+    deleteAfterSave_ = new QCheckBox(MessageText(kTextBatchDeleteAfterSave), options);
     deleteAfterSave_->setObjectName(QStringLiteral("deleteAfterSave"));
     deleteAfterSave_->setChecked(setup.deleteAfterSave);
     optionsLayout_->addWidget(deleteAfterSave_);
     // Text recognition of PDF outputs, in the languages typed beside it.
-    searchablePdf_ = new QCheckBox(QStringLiteral("Searchable PDF, text in:"), options);
+    searchablePdf_ = new QCheckBox(MessageText(kTextBatchSearchablePdf), options);
     searchablePdf_->setObjectName(QStringLiteral("searchablePdf"));
     searchablePdf_->setChecked(setup.searchablePdf);
     languages_ = new QLineEdit(setup.languages, options);
     languages_->setObjectName(QStringLiteral("ocrLanguages"));
-    languages_->setToolTip(QStringLiteral("Tesseract language codes joined by +, e.g. eng+deu"));
+    languages_->setToolTip(MessageText(kTextBatchLanguagesTip));
     languages_->setEnabled(setup.searchablePdf);
     connect(searchablePdf_, &QCheckBox::toggled, languages_, &QLineEdit::setEnabled);
     auto* recognition = new QHBoxLayout;
@@ -92,10 +95,11 @@ CBatchDlg::CBatchDlg(const BatchDialogSetup& setup, QWidget* parent)
     optionsLayout_->addLayout(recognition);
 
     auto* buttons = new QDialogButtonBox(this);
-    start_ = buttons->addButton(QStringLiteral("Start"), QDialogButtonBox::AcceptRole);
+    start_ = buttons->addButton(MessageText(kTextBatchStart), QDialogButtonBox::AcceptRole);
     start_->setObjectName(QStringLiteral("start"));
     start_->setDefault(true);
-    buttons->addButton(QDialogButtonBox::Cancel);
+    buttons->addButton(MessageText(kTextBatchCancel), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cancel"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(documents_, 1);
@@ -130,8 +134,8 @@ void CBatchDlg::fillDocuments() {
         item->setText(0, DocumentFileNumber(entry));
         item->setText(1, DocumentTimestamp(entry));
         item->setText(2, QString::number(entry.pages));
-        item->setText(3, entry.imageFormat != 0 ? QStringLiteral("Colour")
-                                                : QStringLiteral("Black and white"));
+        item->setText(3, MessageText(entry.imageFormat != 0 ? kTextBatchColour
+                                                            : kTextBatchBlackAndWhite));
         item->setData(0, kIndexRole, static_cast<qulonglong>(i));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Checked);
@@ -140,7 +144,7 @@ void CBatchDlg::fillDocuments() {
 
 void CBatchDlg::browse() {
     const QString chosen =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("Destination folder"), folder_->text());
+        QFileDialog::getExistingDirectory(this, MessageText(kTextBatchChooseFolder), folder_->text());
     if (!chosen.isEmpty()) {
         folder_->setText(chosen);
     }
@@ -159,7 +163,7 @@ std::vector<std::size_t> CBatchDlg::tickedInSaveOrder() const {
 }
 
 void CBatchDlg::updatePreview() {
-    const QString fault = CheckTemplate(template_->text());
+    const QString fault = TemplateFaultText(FindTemplateFault(template_->text()));
     const std::vector<std::size_t> ticked = tickedInSaveOrder();
     start_->setEnabled(fault.isEmpty() && !ticked.empty() && !folder_->text().trimmed().isEmpty());
     if (!fault.isEmpty()) {
@@ -169,7 +173,7 @@ void CBatchDlg::updatePreview() {
     }
     preview_->setStyleSheet(QString());
     if (ticked.empty()) {
-        preview_->setText(QStringLiteral("No document ticked"));
+        preview_->setText(MessageText(kTextBatchNoneTicked));
         return;
     }
     const DocumentEntry& first = setup_.documents[ticked.front()];

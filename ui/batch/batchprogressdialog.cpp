@@ -8,36 +8,58 @@
 
 #include <thread>
 
+#include "app/texts/owntextids.h"
 #include "collect/batchengine.h"
+#include "collect/batchtimeleft.h"
+#include "ui/batch/batchtexts.h"
+#include "ui/uitexts.h"
 
 namespace {
 
-// Hands the batch's progress to the window on the user-interface thread. The window outlives the
+// Hands the batch's progress to the window on the user-interface thread, with the rate and the
+// time left measured here, on the batch's thread, as the pages come. The window outlives the
 // worker, and calls still queued when it goes are dropped with it.
 class ProgressForwarder : public IBatchObserver {
   public:
-    explicit ProgressForwarder(CBatchProgressDlg* dialog) : dialog_(dialog) {}
+    ProgressForwarder(CBatchProgressDlg* dialog, const BatchRequest& request) : dialog_(dialog) {
+        timeLeft_.plan(request);
+    }
     void documentStarted(int k, int n, const DocumentResult& doc) override {
+        timeLeft_.documentStarted(doc);
         QMetaObject::invokeMethod(
             dialog_, [d = dialog_, k, n, number = doc.fileNumber] { d->showDocument(k, n, number); },
             Qt::QueuedConnection);
     }
     void pageDone(int page, int pages) override {
+        timeLeft_.pageDone(page, pages);
+        const double rate = timeLeft_.pagesPerSecond();
+        const std::int64_t left = timeLeft_.secondsLeft();
         QMetaObject::invokeMethod(
-            dialog_, [d = dialog_, page, pages] { d->showPage(page, pages); }, Qt::QueuedConnection);
+            dialog_,
+            [d = dialog_, page, pages, rate, left] {
+                d->showPage(page, pages);
+                d->showRate(rate, left);
+            },
+            Qt::QueuedConnection);
+    }
+    void documentFinished(int, int, const DocumentResult& doc) override {
+        timeLeft_.documentFinished(doc);
     }
 
   private:
     CBatchProgressDlg* dialog_;
+    BatchTimeLeft timeLeft_;
 };
 
 }  // namespace
 
 CBatchProgressDlg::CBatchProgressDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Saving Documents"));
+    setWindowTitle(MessageText(kTextBatchSaving));
     setObjectName(QStringLiteral("batchProgress"));
-    document_ = new QLabel(QStringLiteral("Listing the box..."), this);
+    document_ = new QLabel(MessageText(kTextBatchListing), this);
     document_->setObjectName(QStringLiteral("documentText"));
+    // It shows the device's file number: never read as markup.
+    document_->setTextFormat(Qt::PlainText);
     overall_ = new QProgressBar(this);
     overall_->setObjectName(QStringLiteral("overall"));
     overall_->setRange(0, 1);
@@ -48,20 +70,23 @@ CBatchProgressDlg::CBatchProgressDlg(QWidget* parent) : QDialog(parent) {
     pages_->setObjectName(QStringLiteral("pages"));
     pages_->setRange(0, 1);
     pages_->setValue(0);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    rate_ = new QLabel(this);
+    rate_->setObjectName(QStringLiteral("rateText"));
+    cancel_ = new QPushButton(MessageText(kTextBatchCancel), this);
     cancel_->setObjectName(QStringLiteral("cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(document_);
     layout->addWidget(overall_);
     layout->addWidget(page_);
     layout->addWidget(pages_);
+    layout->addWidget(rate_);
     layout->addWidget(cancel_, 0, Qt::AlignRight);
     connect(cancel_, &QPushButton::clicked, this, &CBatchProgressDlg::requestCancel);
     setMinimumWidth(380);
 }
 
 void CBatchProgressDlg::showDocument(int k, int n, const QString& fileNumber) {
-    document_->setText(QStringLiteral("Document %1 of %2: file number %3").arg(k).arg(n).arg(fileNumber));
+    document_->setText(MessageText(kTextBatchDocument).arg(k).arg(n).arg(fileNumber));
     overall_->setRange(0, n);
     overall_->setValue(k - 1);
     page_->clear();
@@ -69,13 +94,21 @@ void CBatchProgressDlg::showDocument(int k, int n, const QString& fileNumber) {
 }
 
 void CBatchProgressDlg::showPage(int page, int pages) {
-    page_->setText(QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+    page_->setText(MessageText(kTextBatchPage).arg(page).arg(pages));
     pages_->setRange(0, pages);
     pages_->setValue(page);
 }
 
+void CBatchProgressDlg::showRate(double pagesPerSecond, std::int64_t secondsLeft) {
+    // An unknown rate leaves the last figure standing rather than a flickering blank.
+    const QString text = BatchRateText(pagesPerSecond, secondsLeft);
+    if (!text.isEmpty()) {
+        rate_->setText(text);
+    }
+}
+
 void CBatchProgressDlg::showRecognition(int page, int pages) {
-    page_->setText(QStringLiteral("Recognizing text: page %1 of %2").arg(page).arg(pages));
+    page_->setText(MessageText(kTextRecognizingPage).arg(page).arg(pages));
     pages_->setRange(0, pages);
     pages_->setValue(page);
 }
@@ -83,7 +116,7 @@ void CBatchProgressDlg::showRecognition(int page, int pages) {
 void CBatchProgressDlg::requestCancel() {
     cancelRequested_ = 1;
     cancel_->setEnabled(false);
-    cancel_->setText(QStringLiteral("Cancelling..."));
+    cancel_->setText(MessageText(kTextBatchCancelling));
 }
 
 void CBatchProgressDlg::reject() {
@@ -99,7 +132,7 @@ BatchResult CBatchProgressDlg::run(const BatchRequest& request) {
     cancelRequested_ = 0;
     running_ = true;
     BatchResult result;
-    ProgressForwarder forwarder(this);
+    ProgressForwarder forwarder(this, request);
     std::thread worker([&] {
         result = RunBatch(request, &forwarder, &cancelRequested_);
         QMetaObject::invokeMethod(
@@ -114,4 +147,8 @@ BatchResult CBatchProgressDlg::run(const BatchRequest& request) {
     worker.join();
     running_ = false;
     return result;
+}
+
+QString CBatchProgressDlg::rateText() const {
+    return rate_->text();
 }

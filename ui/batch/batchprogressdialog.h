@@ -1,6 +1,6 @@
 #pragma once
 // One progress window for a whole batch: which document of how many, the overall bar and the
-// current document's page bar, and Cancel. It runs the batch on a worker thread while it is shown
+// current document's page bar, pages a second and the time left, and Cancel. It runs the batch on a worker thread while it is shown
 // modally, and closes itself when the batch has ended.
 
 #include <QDialog>
@@ -28,6 +28,9 @@ class CBatchProgressDlg : public QDialog {
     void showDocument(int k, int n, const QString& fileNumber);
     void showPage(int page, int pages);
     void showRecognition(int page, int pages);
+    // "8.5 pages a second, 2 min left"; an unknown rate (0, or -1 seconds) keeps the last one.
+    void showRate(double pagesPerSecond, std::int64_t secondsLeft);
+    QString rateText() const;
 
     // The batch's cancel flag, which the text recognition of a PDF polls too.
     const std::atomic<std::int32_t>* cancelFlag() const { return &cancelRequested_; }
@@ -41,6 +44,7 @@ class CBatchProgressDlg : public QDialog {
   private:
     QLabel* document_ = nullptr;
     QLabel* page_ = nullptr;
+    QLabel* rate_ = nullptr;
     QProgressBar* overall_ = nullptr;
     QProgressBar* pages_ = nullptr;
     QPushButton* cancel_ = nullptr;

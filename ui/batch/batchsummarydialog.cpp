@@ -7,10 +7,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/texts/owntextids.h"
+#include "ui/batch/batchtexts.h"
+#include "ui/uitexts.h"
+
 CBatchSummaryDlg::CBatchSummaryDlg(const BatchResult& result, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Save Documents"));
+    setWindowTitle(MessageText(kTextBatchCaption));
     setObjectName(QStringLiteral("batchSummary"));
-    auto* message = new QLabel(result.message, this);
+    auto* message = new QLabel(BatchSummaryText(result), this);
     message->setObjectName(QStringLiteral("message"));
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
@@ -27,7 +31,7 @@ CBatchSummaryDlg::CBatchSummaryDlg(const BatchResult& result, QWidget* parent) :
     }
     auto* list = new QTreeWidget(this);
     list->setObjectName(QStringLiteral("results"));
-    list->setHeaderLabels({QStringLiteral("File number"), QStringLiteral("Result")});
+    list->setHeaderLabels({MessageText(kTextBatchFileNumber), MessageText(kTextBatchResult)});
     list->setRootIsDecorated(false);
     list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     for (const DocumentResult& doc : result.documents) {
@@ -56,19 +60,19 @@ QString CBatchSummaryDlg::ResultText(const DocumentResult& doc) {
             for (const DocumentResult::File& file : doc.files) {
                 names.append(QFileInfo(file.path).fileName());
             }
-            text = QStringLiteral("Saved to %1").arg(names.join(QStringLiteral(", ")));
+            text = MessageText(kTextBatchSavedTo).arg(names.join(QStringLiteral(", ")));
             break;
         }
         case DocumentResult::AlreadySaved:
-            text = QStringLiteral("Already saved");
+            text = MessageText(kTextBatchAlreadySaved);
             break;
         case DocumentResult::Failed:
-            return QStringLiteral("Failed: %1; kept in the box").arg(doc.reason);
+            return MessageText(kTextBatchFailed).arg(doc.reason);
     }
     if (doc.deleted) {
-        text += QStringLiteral("; deleted from the box");
+        text = MessageText(kTextBatchDeleted).arg(text);
     } else if (doc.deleteFailed) {
-        text += QStringLiteral("; not deleted: %1").arg(doc.reason);
+        text = MessageText(kTextBatchNotDeleted).arg(text, doc.reason);
     }
     return text;
 }

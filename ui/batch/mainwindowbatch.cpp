@@ -1,10 +1,12 @@
 // The main window's join to the batch: "Save Documents..." over the box open in the tree.
 #include "app/settings/profilefilename.h"
+#include "app/texts/owntextids.h"
 #include "device/deviceaccess.h"
 #include "platform/messagebox.h"
 #include "save/mfpidentity.h"
 #include "ui/batch/batchcommand.h"
 #include "ui/maindialog.h"
+#include "ui/uitexts.h"
 
 void CMainDlg::OnSaveDocuments() {
     if (mode_ != ModeAdvanced) {
@@ -14,10 +16,7 @@ void CMainDlg::OnSaveDocuments() {
     const std::uint32_t key = TreeKeyOf(item);
     const int index = item != nullptr ? DeviceAccess::FindBoxIndex(device_, key) : -1;
     if (index <= 0) {
-        ShowMessageBox(this,
-                       QStringLiteral("Open a box first: the batch saves the documents of the box "
-                                      "chosen in the tree."),
-                       QStringLiteral("Save Documents"), MB_OK | MB_ICONINFORMATION);
+        ShowMessage(this, kTextBatchOpenBoxFirst, kTextBatchCaption, MB_OK | MB_ICONINFORMATION);
         return;
     }
     BatchCommandContext context;

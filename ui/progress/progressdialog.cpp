@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app/texts/owntextids.h"
 #include "app/texts/texttables.h"
 #include "platform/messagebox.h"
 #include "ui/progress/progresstexts.h"
@@ -96,6 +97,9 @@ void CProgressDlg::PrepareOpening() {
     }
     m_bar->setRange(0, m_upperLimit > 0 ? m_upperLimit : 0);
     m_bar->setValue(0);
+    HideTimeLeft();
+    m_rate.restart();
+    m_firstPage = m_latestPage = 0;
     if (m_statusText == ProgressText(kTextSavedSuccessfully)) {
         m_statusText = ProgressText(kTextNowSaving);
     }
@@ -119,8 +123,10 @@ void CProgressDlg::ShowProgress(std::int32_t page, std::int32_t total) {
             const long long position = static_cast<long long>(page) * 90 / total;
             m_bar->setValue(static_cast<int>(position));
         }
+        UpdateTimeLeft(page, total);
         return;
     }
+    HideTimeLeft();
     m_bar->setValue(m_upperLimit);
     m_statusText = ProgressText(kTextSavedSuccessfully);
     writeFields();
@@ -131,8 +137,44 @@ void CProgressDlg::ShowProgress(std::int32_t page, std::int32_t total) {
     m_ok->setFocus();
 }
 
+void CProgressDlg::UpdateTimeLeft(std::int32_t page, std::int32_t total) {
+    // The status line keeps its text; the bar, whose own text is otherwise hidden, carries the
+    // time left. Page numbers count from the range's first page, which is the first one seen.
+    if (page <= 0 || page <= m_latestPage) {
+        return;
+    }
+    if (m_firstPage == 0) {
+        m_firstPage = page;
+        m_rate.addDone(1);
+    } else {
+        m_rate.addDone(page - m_latestPage);
+    }
+    m_latestPage = page;
+    const std::int64_t rangePages = static_cast<std::int64_t>(total) - m_firstPage + 1;
+    const std::int64_t seconds = m_rate.secondsLeft(static_cast<std::int64_t>(total) - page);
+    if (rangePages < kTimeLeftFromPages || page >= total || seconds <= 0) {
+        // Nothing left to download (the conversion is next) or no figure yet.
+        if (page >= total) {
+            HideTimeLeft();
+        }
+        return;
+    }
+    m_bar->setFormat(MessageText(kTextTimeLeft).arg(WindowDurationText(seconds)));
+    m_bar->setTextVisible(true);
+}
+
+void CProgressDlg::HideTimeLeft() {
+    m_bar->setTextVisible(false);
+    m_bar->setFormat(QString());
+}
+
+QString CProgressDlg::TimeLeftText() const {
+    return m_bar->isTextVisible() ? m_bar->format() : QString();
+}
+
 void CProgressDlg::ShowRecognition(std::int32_t page, std::int32_t total) {
-    m_statusText = QStringLiteral("Recognizing text: page %1 of %2").arg(page).arg(total);
+    HideTimeLeft();
+    m_statusText = MessageText(kTextRecognizingPage).arg(page).arg(total);
     writeFields();
     if (total > 0 && page >= 0 && page <= total) {
         const long long span = std::max(0, m_upperLimit - 90);
@@ -142,6 +184,7 @@ void CProgressDlg::ShowRecognition(std::int32_t page, std::int32_t total) {
 
 void CProgressDlg::ShowSaveFailure(SaveFailureKind kind) {
     m_failureShown = true;
+    HideTimeLeft();
     const bool download = kind == SaveFailureKind::Download;
     const QString text = MessageText(download ? kTextUnableToDownload : kTextFailedToSave);
     const QString caption = MessageText(download ? kCaptionCommunication : kCaptionSave);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/progress/rateestimator.h"
 #include "platform/dialogframe.h"
 
 class ISaveJobOwner;
@@ -62,8 +63,18 @@ class CProgressDlg : public DialogFrame {
 
     // Page `page` of `total` arrived: the bar moves to page x 90 / total. When page > total the
     // save is complete: bar at the upper limit, "Saved successfully", OK enabled and default,
-    // Cancel disabled.
+    // Cancel disabled. While a range of kTimeLeftFromPages pages or more downloads, the bar
+    // carries the time the remaining pages take ("2 min left") once it can be told.
     void ShowProgress(std::int32_t page, std::int32_t total);
+
+    // The text the bar carries: the time left, or empty when it shows none.
+    QString TimeLeftText() const;
+
+    // Ranges this long show the time left while they download.
+    static constexpr std::int32_t kTimeLeftFromPages = 10;
+
+    // The clock of the time left (tests give a fake one); the system's by default.
+    void SetClock(RateEstimator::Clock clock) { m_rate = RateEstimator(std::move(clock)); }
 
     // The PDF's text is being recognized: "Recognizing text: page k of n", the bar from 90
     // towards the upper limit.
@@ -97,6 +108,8 @@ class CProgressDlg : public DialogFrame {
     void OnEscape();
     void CloseFromJob();
     void PrepareOpening();
+    void UpdateTimeLeft(std::int32_t page, std::int32_t total);
+    void HideTimeLeft();
 
     QLabel* m_status = nullptr;
     QProgressBar* m_bar = nullptr;
@@ -105,4 +118,8 @@ class CProgressDlg : public DialogFrame {
     ISaveJobOwner* m_owner = nullptr;
     bool m_open = false;
     bool m_failureShown = false;
+    // Pages arriving in this opening: the first and the latest page number seen, and their rate.
+    RateEstimator m_rate;
+    std::int32_t m_firstPage = 0;
+    std::int32_t m_latestPage = 0;
 };

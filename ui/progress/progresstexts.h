@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
+
 class DialogFrame;
 
 // Text ids the progress dialog and the save job show.
@@ -15,3 +19,6 @@ inline constexpr int kTextFailedToSave = 21005;         // "Failed to save the f
 // Gives the progress dialog its caption (15101) and button texts (OK 15201, Cancel 15202) in
 // the current language.
 void LocalizeProgressDialog(DialogFrame& dialog);
+
+// A duration in the windows' words ("%1 s", "%1 min", "%1 h %2 min" from the text tables).
+QString WindowDurationText(std::int64_t seconds);
