@@ -10,11 +10,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include "app/settings/passwordscramble.h"
@@ -376,6 +382,51 @@ TEST_F(CliTest, RunsWhileVelnorHoldsItsLockWithoutTouchingItsWorkFolder) {
     }
     EXPECT_EQ(workEntries, 1u);
     ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// On a terminal the progress line tells pages a second and the time left once a second has
+// passed: standard error on a pseudo-terminal, the colour pages trickling from the device at
+// about half a second each.
+TEST_F(CliTest, OnATerminalProgressTellsPagesASecondAndTheTimeLeft) {
+    Start({"trickle:loadimg:200000"});
+    int terminal = -1;
+    int childSide = -1;
+    ASSERT_EQ(::openpty(&terminal, &childSide, nullptr, nullptr, nullptr), 0);
+    const std::string program = (folder_.path() / "velnor-cli").string();
+    const std::string to = out_.path().string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int nothing = ::open("/dev/null", O_RDWR);
+        ::dup2(nothing, 0);
+        ::dup2(nothing, 1);
+        ::dup2(childSide, 2);
+        ::execl(program.c_str(), program.c_str(), "save", "Scans", "0001", "0002", "--to",
+                to.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(childSide);
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got > 0) {
+            shown.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the child's side is closed
+        }
+    }
+    ::close(terminal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << shown;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+    EXPECT_TRUE(std::regex_search(
+        shown, std::regex(R"(Document 1 of 2 \(file 0001\): page [23] of 3 \[[#.]+\] )"
+                          R"(\d+(\.\d)? pages/s, \d+ s left)")))
+        << shown;
 }
 
 TEST_F(CliTest, SaveWritesCheckedFilesInTheChosenFormats) {
