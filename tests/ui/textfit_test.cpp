@@ -59,8 +59,11 @@ std::vector<std::string> TextsCut(const char* windowName, QWidget* window) {
             (qobject_cast<QAbstractButton*>(control) &&
              !qobject_cast<QAbstractButton*>(control)->text().isEmpty());
         if (hasText && control->parentWidget() == window) {
-            // Drawn in the dialog's own font, and over no other text.
-            if (control->font() != window->font()) {
+            // Drawn in the dialog's own font (in bold, as emphasis, at most), and over no other
+            // text.
+            QFont weighed = control->font();
+            weighed.setBold(window->font().bold());
+            if (weighed != window->font()) {
                 cut.push_back(std::string(windowName) + "/" + Name(control) +
                               ": drawn in another font");
             }
