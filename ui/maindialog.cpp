@@ -274,6 +274,9 @@ void CMainDlg::buildMenus() {
     QAction* searchable = settings->addAction(MessageText(kTextMenuSearchablePdf));
     searchable->setObjectName(idName(IdMenuSearchablePdf));
     searchable->setCheckable(true);
+    QAction* archival = settings->addAction(MessageText(kTextArchivalPdf));
+    archival->setObjectName(idName(IdMenuArchivalPdf));
+    archival->setCheckable(true);
     QMenu* modeChange = menuBar_->addMenu(QStringLiteral("Mode Change"));
     for (int id : {IdMenuAdvancedMode, IdMenuSimpleMode}) {
         QAction* action =
@@ -298,6 +301,7 @@ void CMainDlg::connectCommands() {
     onCommand(IdMenuBasicSettings, [this] { OnBasicSettings(); });
     onCommand(IdMenuSelectMfp, [this] { OnSelectMfp(); });
     onCommand(IdMenuSearchablePdf, [this] { OnSearchablePdf(); });
+    onCommand(IdMenuArchivalPdf, [this] { OnArchivalPdf(); });
     onCommand(IdMenuAdvancedMode, [this] {
         SetMode(ModeAdvanced);
         ApplyModeMenu();  // a click on a checkable item toggles it; put the marks back
@@ -349,6 +353,8 @@ void CMainDlg::onInitDialog() {
     control<QAction>(IdMenuSimpleMode)->setEnabled(true);
     searchablePdf_ = searchablePdfAtOpen_ = ocr::LoadSearchablePdfSettings(ProfileFileName());
     control<QAction>(IdMenuSearchablePdf)->setChecked(searchablePdf_.enabled);
+    archivalPdf_ = archivalPdfAtOpen_ = archive::LoadArchivalPdfSettings(ProfileFileName());
+    control<QAction>(IdMenuArchivalPdf)->setChecked(archivalPdf_.enabled);
 
     setWindowIcon(VelnorIcon(IconProgram));
     growToFitTexts(advancedControls_);
@@ -486,6 +492,9 @@ void CMainDlg::OnExit() {
     SaveSettings(record_);
     if (searchablePdf_ != searchablePdfAtOpen_) {
         ocr::SaveSearchablePdfSettings(ProfileFileName(), searchablePdf_);
+    }
+    if (archivalPdf_ != archivalPdfAtOpen_) {
+        archive::SaveArchivalPdfSettings(ProfileFileName(), archivalPdf_);
     }
     endDialog(IDCANCEL);
 }

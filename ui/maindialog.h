@@ -12,6 +12,7 @@
 
 #include "app/settings/currentsettings.h"
 #include "convert/convertorfactory.h"
+#include "archive/archivalpdfsettings.h"
 #include "ocr/searchablepdfsettings.h"
 #include "device/devicetables.h"
 #include "platform/dialogframe.h"
@@ -98,6 +99,7 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
         IdMenuBasicSettings = 30002,
         IdMenuSelectMfp = 30003,
         IdMenuSearchablePdf = 30004,  // text recognition of PDF outputs (ocr/)
+        IdMenuArchivalPdf = 30005,    // PDF outputs as PDF/A-1b (archive/)
         IdMenuAdvancedMode = 30102,
         IdMenuSimpleMode = 30103,
         IdMenuDelete = 30201,
@@ -239,6 +241,8 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     bool PrepareTextLayer(const IConvertor* convertor);
     // After a save: tells the user when the PDF was saved without the text layer asked for.
     void ReportTextLayer();
+    // Settings › Archival PDF (PDF/A-1b): turns the archival form of PDF outputs on or off.
+    void OnArchivalPdf();
     void OnPageRangeChoice();
     void OnRangeEditChanged(int id);
 
@@ -256,6 +260,9 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     // and as it is now (written back on exit when it changed).
     ocr::SearchablePdfSettings searchablePdfAtOpen_;
     ocr::SearchablePdfSettings searchablePdf_;
+    // The archival PDF choice, kept the same way in a section of its own.
+    archive::ArchivalPdfSettings archivalPdfAtOpen_;
+    archive::ArchivalPdfSettings archivalPdf_;
     QString saveFolder_;
     QString previewFolder_;
     QString settingFolder_;

@@ -75,4 +75,7 @@ enum OwnTextId : std::int32_t {
     kTextOcrNoFont = 21071,            // %1 the folder
     kTextOcrCancelled = 21072,         // the PDF was saved without a text layer
     kTextOcrFailed = 21073,            // %1 why
+
+    // Archival PDFs
+    kTextArchivalPdf = 21074,          // "Archival PDF (PDF/A-1b)": Settings menu, batch dialog
 };

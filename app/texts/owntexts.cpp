@@ -188,6 +188,8 @@ constexpr OwnText kOwnTexts[] = {
     {21071, u"Text recognition: the text layer font pdf.ttf is missing in %1 (install libtesseract5)."},
     {21072, u"Text recognition was cancelled: the PDF was saved without a text layer."},
     {21073, u"Text recognition failed (%1): the PDF was saved without a text layer."},
+    // The program's own: the archival form of PDF outputs
+    {21074, u"Archival PDF (PDF/A-1b)"},
     // Menus
     {30001, u"Settings"},
     {30101, u"Mode Change"},
