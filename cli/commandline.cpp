@@ -130,7 +130,8 @@ const std::vector<CommandSpec>& Commands() {
           Flag("delete-after-save", "delete each document once its files are saved and checked"),
           Valued("ocr", "LANG",
                  "make PDF outputs searchable: text recognized in LANG (eng, eng+deu ...)"),
-          Valued("jobs", "N", "text recognition threads (default: one a processor core)")}},
+          Valued("jobs", "N", "text recognition threads (default: one a processor core)"),
+          Flag("pdfa", "write PDF outputs as archival PDF/A-1b, page images unchanged")}},
         {u"collect"_s, u"BOX"_s, 1, 1, u"save every document of a box not saved before"_s,
          u"Saves every document of BOX into DIR that the folder's journal does not show as "
          "saved already, so that running it again saves only the new ones."_s,
@@ -144,7 +145,8 @@ const std::vector<CommandSpec>& Commands() {
                  "run CMD once for each file written, with the file's path as last argument"),
           Valued("ocr", "LANG",
                  "make PDF outputs searchable: text recognized in LANG (eng, eng+deu ...)"),
-          Valued("jobs", "N", "text recognition threads (default: one a processor core)")}},
+          Valued("jobs", "N", "text recognition threads (default: one a processor core)"),
+          Flag("pdfa", "write PDF outputs as archival PDF/A-1b, page images unchanged")}},
         {u"delete"_s, u"BOX FILE..."_s, 2, -1, u"delete documents from a box"_s,
          u"Deletes the documents FILE... of BOX from the MFP. On a terminal it asks first; "
          "elsewhere --yes is required."_s,

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "archive/archivestep.h"
 #include "cli/boxaccess.h"
 #include "cli/commands.h"
 #include "cli/exechook.h"
@@ -80,6 +81,10 @@ class CliBatchObserver : public IBatchObserver {
     std::map<std::uint32_t, QString> textLayerNotices;
     // Pages a second and the time left on the progress line; planned before the run.
     BatchTimeLeft timeLeft;
+    // --pdfa: the archival step's report, read after each document; why a document's PDF could
+    // not be made archival, by file id (the document then failed and nothing was placed).
+    std::shared_ptr<archive::ArchiveReport> archival;
+    std::map<std::uint32_t, QString> archivalFailures;
 
     void recognized(int done, int total) {
         output_.progress(document_ + u": recognizing text, page "_s + QString::number(done) +
@@ -110,6 +115,13 @@ class CliBatchObserver : public IBatchObserver {
                 PrintError(u"file "_s + result.fileNumber + u": "_s + notice);
             }
             *textLayer = {};
+        }
+        if (archival && archival->ran) {
+            if (!archival->result.ok && result.kind == DocumentResult::Failed) {
+                archivalFailures[result.fileId] =
+                    u"no archival PDF (PDF/A-1b): "_s + archival->result.reason;
+            }
+            *archival = {};
         }
         if (result.kind != DocumentResult::Saved) {
             return;
@@ -188,6 +200,11 @@ CommandEnd RunSave(Session& session, const Output& output) {
             options, &g_cancel, [&observer](int done, int total) { observer.recognized(done, total); },
             observer.textLayer));
     }
+    if (invocation.has(u"pdfa"_s)) {
+        // After the text layer, so that the archival file holds it.
+        observer.archival = std::make_shared<archive::ArchiveReport>();
+        request.extraSteps.push_back(archive::MakeArchiveStep(observer.archival));
+    }
     observer.timeLeft.plan(request);
     g_cancel.store(0);
     std::signal(SIGINT, RequestCancel);
@@ -201,7 +218,12 @@ CommandEnd RunSave(Session& session, const Output& output) {
     std::vector<QStringList> rows;
     int failed = 0;
     for (const DocumentResult& document : result.documents) {
-        QJsonObject record = DocumentRecord(document);
+        DocumentResult shown = document;
+        const auto archivalFailure = observer.archivalFailures.find(document.fileId);
+        if (archivalFailure != observer.archivalFailures.end()) {
+            shown.reason = archivalFailure->second;
+        }
+        QJsonObject record = DocumentRecord(shown);
         const auto notice = observer.textLayerNotices.find(document.fileId);
         if (notice != observer.textLayerNotices.end()) {
             record.insert(u"textLayer"_s, notice->second);
@@ -221,7 +243,7 @@ CommandEnd RunSave(Session& session, const Output& output) {
         }
         if (document.kind == DocumentResult::Failed || document.deleteFailed) {
             ++failed;
-            state += u": "_s + document.reason;
+            state += u": "_s + shown.reason;
         }
         rows.push_back({document.fileNumber, state, paths.join(u' ')});
     }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -184,39 +183,6 @@ bool WriteSmallPdf(const QString& path,
     } catch (const std::exception&) {
         return false;
     }
-}
-
-PreflightVerdict RunPreflight(const QString& pdfPath) {
-    static const QStringList jars{QStringLiteral("preflight"), QStringLiteral("pdfbox2"),
-                                  QStringLiteral("fontbox2"), QStringLiteral("xmpbox"),
-                                  QStringLiteral("commons-logging"), QStringLiteral("javax.activation"),
-                                  QStringLiteral("jaxb-api")};
-    QStringList classPath;
-    for (const QString& jar : jars) {
-        classPath << QStringLiteral("/usr/share/java/%1.jar").arg(jar);
-    }
-    PreflightVerdict verdict;
-    QByteArray output, errors;
-    const int code = Run(QStringLiteral("java"),
-                         {QStringLiteral("-cp"), classPath.join(u':'),
-                          QStringLiteral("org.apache.pdfbox.preflight.Validator_A1b"), pdfPath},
-                         &output, &errors);
-    verdict.output = QString::fromUtf8(output + errors);
-    // "The file F is a valid PDF/A-1b file", or "... is not a valid PDF/A-1b file, error(s) :"
-    // followed by one "code : message" line per error.
-    const QString valid = QStringLiteral(" is a valid PDF/A-1b file");
-    const QString invalid = QStringLiteral(" is not a valid PDF/A-1b file");
-    if (code == 0 && verdict.output.contains(valid)) {
-        verdict.ran = verdict.valid = true;
-    } else if (verdict.output.contains(invalid)) {
-        verdict.ran = true;
-        static const QRegularExpression line(QStringLiteral("^\\d+(\\.\\d+)* : .*$"),
-                                             QRegularExpression::MultilineOption);
-        for (auto it = line.globalMatch(verdict.output); it.hasNext();) {
-            verdict.errors << it.next().captured(0);
-        }
-    }
-    return verdict;
 }
 
 int Run(const QString& program, const QStringList& arguments, QByteArray* output,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/archive/preflight.h"
 #include "verify/pagecheck.h"
 
 class QPDF;
@@ -41,14 +42,6 @@ Document MakeDocument(const QString& folder, Coding coding, int pages, bool text
 bool WriteSmallPdf(const QString& path,
                    const std::function<void(QPDF& pdf, QPDFObjectHandle& page)>& change = {});
 
-// PDFBox Preflight's verdict on a file.
-struct PreflightVerdict {
-    bool ran = false;    // the validator ran and gave a verdict
-    bool valid = false;  // "valid PDF/A-1b"
-    QStringList errors;  // "code : message" lines of an invalid file
-    QString output;      // everything it printed
-};
-PreflightVerdict RunPreflight(const QString& pdfPath);
 
 // Runs a program; its exit code (-1 when it did not run or was killed) and its output.
 int Run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
