@@ -243,6 +243,11 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     void ReportTextLayer();
     // Settings › Archival PDF (PDF/A-1b): turns the archival form of PDF outputs on or off.
     void OnArchivalPdf();
+    // Before a save starts: hands the archival PDF choice to the save job for a PDF output.
+    void PrepareArchivalPdf(const IConvertor* convertor);
+    // After a save that placed nothing: tells the user when it was the archival form that could
+    // not be written, and why.
+    void ReportArchivalPdf();
     void OnPageRangeChoice();
     void OnRangeEditChanged(int id);
 

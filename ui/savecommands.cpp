@@ -133,7 +133,9 @@ void CMainDlg::StartSave() {
     if (!PrepareTextLayer(convertor)) {
         return;
     }
+    PrepareArchivalPdf(convertor);
     if (!RunSaveJob(*this, documentIndex, convertor)) {
+        ReportArchivalPdf();
         return;  // nothing complete was saved: the document stays in its box
     }
     ReportTextLayer();
@@ -202,7 +204,9 @@ void CMainDlg::StartSimpleSave() {
     if (!PrepareTextLayer(convertor)) {
         return;
     }
+    PrepareArchivalPdf(convertor);
     if (!RunSaveJob(*this, documentIndex, convertor)) {
+        ReportArchivalPdf();
         return;  // nothing complete was saved: the document stays in its box
     }
     ReportTextLayer();

@@ -78,4 +78,5 @@ enum OwnTextId : std::int32_t {
 
     // Archival PDFs
     kTextArchivalPdf = 21074,          // "Archival PDF (PDF/A-1b)": Settings menu, batch dialog
+    kTextArchivalPdfRefused = 21075,   // %1 why the PDF could not be made archival
 };

@@ -190,6 +190,7 @@ constexpr OwnText kOwnTexts[] = {
     {21073, u"Text recognition failed (%1): the PDF was saved without a text layer."},
     // The program's own: the archival form of PDF outputs
     {21074, u"Archival PDF (PDF/A-1b)"},
+    {21075, u"The PDF could not be written as an archival PDF (PDF/A-1b), so it was not saved: %1"},
     // Menus
     {30001, u"Settings"},
     {30101, u"Mode Change"},

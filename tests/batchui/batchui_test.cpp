@@ -23,6 +23,7 @@
 #include "app/settings/profilefilename.h"
 #include "app/texts.h"
 #include "app/texts/texttables.h"
+#include "tests/archive/preflight.h"
 #include "tests/ui/uitestenv.h"
 #include "tools/lrcbuild/lrcsource.h"
 #include "tools/mfpsim/simulatorstore.h"
@@ -356,3 +357,40 @@ TEST_F(BatchUiTest, ALanguageFileTranslatesTheBatchWindows) {
 }
 
 }  // namespace
+
+// Archival PDF: off unless the main window's choice is on; ticked, every PDF of the batch is
+// valid PDF/A-1b, with its text layer when that is ticked too.
+TEST_F(BatchUiTest, EveryPdfOfTheBatchIsArchival) {
+    UseRealPages(store_->path());
+    CMainDlg& dlg = OpenWindow();
+    ClickScans(dlg);
+    bool ticked = true;
+    DialogAnswerer<CBatchDlg> batch([&ticked](CBatchDlg* dialog) {
+        auto* archival = dialog->findChild<QCheckBox*>(QStringLiteral("archivalPdf"));
+        ticked = archival->isChecked();
+        EXPECT_EQ(archival->text().toStdString(), "Archival PDF (PDF/A-1b)");
+        archival->setChecked(true);
+        dialog->findChild<QCheckBox*>(QStringLiteral("searchablePdf"))->setChecked(true);
+        dialog->findChild<QPushButton*>(QStringLiteral("start"))->click();
+    });
+    DialogAnswerer<CBatchSummaryDlg> summary([](CBatchSummaryDlg* dialog) { dialog->accept(); });
+    dlg.control<QAction>(CMainDlg::IdMenuSaveDocuments)->trigger();
+    EXPECT_FALSE(ticked);  // off by default
+    ASSERT_EQ(summary.count(), 1);
+    EXPECT_TRUE(messages_->calls().empty());
+    const QDir folder(QString::fromStdString(destination_->path().string()));
+    const QStringList pdfs = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    EXPECT_EQ(pdfs.size(), 3);
+    for (const QString& name : pdfs) {
+        SCOPED_TRACE(name.toStdString());
+        const archivetest::PreflightVerdict verdict = archivetest::RunPreflight(folder.filePath(name));
+        ASSERT_TRUE(verdict.ran) << verdict.output.toStdString();
+        EXPECT_TRUE(verdict.valid) << verdict.errors.join(u'\n').toStdString();
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // The text layer's form, folded into the one body of the archival file.
+        EXPECT_TRUE(bytes.contains("/VelnorText Do"));
+        EXPECT_EQ(bytes.count("%%EOF"), 1);
+    }
+}

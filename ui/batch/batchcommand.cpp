@@ -8,6 +8,7 @@
 
 #include "app/settings/batchsettings.h"
 #include "app/texts/owntextids.h"
+#include "archive/archivestep.h"
 #include "device/devicetables.h"
 #include "ocr/languages.h"
 #include "ocr/textlayerstep.h"
@@ -40,6 +41,7 @@ bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
     setup.deleteAfterSave = context.settings.DeleteFile != 0;
     setup.searchablePdf = context.searchablePdf.enabled;
     setup.languages = context.searchablePdf.languages;
+    setup.archivalPdf = context.archivalPdf.enabled;
 
     CBatchDlg dialog(setup, owner);
     if (dialog.exec() != QDialog::Accepted) {
@@ -85,10 +87,29 @@ bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
             return result;
         });
     }
+    // The archival form, after the text layer so that it holds it. A PDF it refuses fails its
+    // document (nothing placed); the reasons are shown after the batch.
+    QStringList refusals;
+    if (dialog.archivalPdf()) {
+        auto archival = std::make_shared<archive::ArchiveReport>();
+        const auto step = archive::MakeArchiveStep(archival);
+        request.extraSteps.push_back([step, archival, &refusals](const QString& path, int index) {
+            const HRESULT result = step(path, index);
+            if (archival->ran && !archival->result.ok) {
+                refusals << MessageText(kTextArchivalPdfRefused).arg(archival->result.reason);
+            }
+            *archival = {};
+            return result;
+        });
+    }
     const BatchResult result = progress.run(request);
     if (!notices.isEmpty()) {
         ShowMessageBox(owner, notices.join(u'\n'), MessageText(kTextBatchCaption),
                        MB_OK | MB_ICONWARNING);
+    }
+    if (!refusals.isEmpty()) {
+        ShowMessageBox(owner, refusals.join(u'\n'), MessageText(kTextBatchCaption),
+                       MB_OK | MB_ICONERROR);
     }
     CBatchSummaryDlg summary(result, owner);
     summary.exec();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/settings/appsettings.h"
+#include "archive/archivalpdfsettings.h"
 #include "ocr/searchablepdfsettings.h"
 
 class QWidget;
@@ -19,6 +20,7 @@ struct BatchCommandContext {
     SettingInfo settings;  // default folder, formats and delete after save
     QString profile;       // the profile file holding the batch settings; empty: none kept
     ocr::SearchablePdfSettings searchablePdf;  // the text recognition shown first
+    archive::ArchivalPdfSettings archivalPdf;  // the archival PDF choice shown first
 };
 
 // Shows the batch dialog for the documents of the box as last listed (the path's DocumentTable);

@@ -93,6 +93,10 @@ CBatchDlg::CBatchDlg(const BatchDialogSetup& setup, QWidget* parent)
     recognition->addWidget(searchablePdf_);
     recognition->addWidget(languages_, 1);
     optionsLayout_->addLayout(recognition);
+    archivalPdf_ = new QCheckBox(MessageText(kTextArchivalPdf), options);
+    archivalPdf_->setObjectName(QStringLiteral("archivalPdf"));
+    archivalPdf_->setChecked(setup.archivalPdf);
+    optionsLayout_->addWidget(archivalPdf_);
 
     auto* buttons = new QDialogButtonBox(this);
     start_ = buttons->addButton(MessageText(kTextBatchStart), QDialogButtonBox::AcceptRole);
@@ -192,6 +196,10 @@ QString CBatchDlg::previewText() const {
 
 bool CBatchDlg::searchablePdf() const {
     return searchablePdf_->isChecked();
+}
+
+bool CBatchDlg::archivalPdf() const {
+    return archivalPdf_->isChecked();
 }
 
 QString CBatchDlg::languages() const {

@@ -32,6 +32,7 @@ struct BatchDialogSetup {
     bool deleteAfterSave = false;
     bool searchablePdf = false;           // text recognition of PDF outputs
     QString languages = QStringLiteral("eng");
+    bool archivalPdf = false;             // PDF outputs as PDF/A-1b
 };
 
 class CBatchDlg : public QDialog {
@@ -46,6 +47,8 @@ class CBatchDlg : public QDialog {
     // Searchable PDF as chosen: whether it is ticked, and the languages ("eng+deu").
     bool searchablePdf() const;
     QString languages() const;
+    // Archival PDF (PDF/A-1b) as chosen.
+    bool archivalPdf() const;
 
     // The box holding the options (delete after save); further options are added to its layout.
     QVBoxLayout* optionsLayout() const { return optionsLayout_; }
@@ -69,6 +72,7 @@ class CBatchDlg : public QDialog {
     QCheckBox* deleteAfterSave_ = nullptr;
     QCheckBox* searchablePdf_ = nullptr;
     QLineEdit* languages_ = nullptr;
+    QCheckBox* archivalPdf_ = nullptr;
     QVBoxLayout* optionsLayout_ = nullptr;
     QPushButton* start_ = nullptr;
 };

@@ -28,6 +28,7 @@ void CMainDlg::OnSaveDocuments() {
     context.settings = settings_;
     context.profile = ProfileFileName();
     context.searchablePdf = searchablePdf_;
+    context.archivalPdf = archivalPdf_;
     if (!RunBatchCommand(this, context)) {
         return;
     }

@@ -10,6 +10,9 @@
 #include "verify/verifiedsave.h"
 
 class CProgressDlg;
+namespace archive {
+struct ArchiveReport;
+}
 namespace ocr {
 struct TextLayerReport;
 }
@@ -63,6 +66,12 @@ struct SaveJob {
     // keeps the PDF without its text layer.
     std::atomic<std::int32_t> textLayerCancel{0};
     std::atomic<bool> recognizing{false};
+
+    // The archival form of a PDF output (Settings › Archival PDF): set by the main window before
+    // each save; Reset() keeps it. Its report of the last save (null when it did not run) is
+    // written by the worker and read by the main window once RunSaveJob has returned.
+    bool archivalPdf = false;
+    std::shared_ptr<archive::ArchiveReport> archivalReport;
 
     SaveJob();
 

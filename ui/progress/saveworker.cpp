@@ -6,6 +6,7 @@
 
 #include "app/folders/workfolders.h"
 #include "app/settings/currentsettings.h"
+#include "archive/archivestep.h"
 #include "convert/convertor.h"
 #include "ocr/textlayerstep.h"
 #include "platform/textconv.h"
@@ -99,6 +100,12 @@ void RunJob(SaveJob& job) {
     job.textLayerReport.reset();
     if (!job.textLayerLanguages.isEmpty() && convertor->GetExtension() == u".pdf") {
         request.extraSteps.push_back(TextLayerStep(job, first, last));
+    }
+    // The archival form comes last, so that it holds the text layer.
+    job.archivalReport.reset();
+    if (job.archivalPdf && convertor->GetExtension() == u".pdf") {
+        job.archivalReport = std::make_shared<archive::ArchiveReport>();
+        request.extraSteps.push_back(archive::MakeArchiveStep(job.archivalReport));
     }
 
     const VerifiedSaveResult result = RunVerifiedSave(request);
