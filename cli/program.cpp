@@ -27,15 +27,19 @@ void PrintText(std::FILE* stream, const QString& text) {
 }
 
 // Removes the page folders that runs which no longer exist left behind (a run killed outright
-// cannot remove its own): "velnor-cli-<process id>-XXXXXX" whose process is gone.
+// cannot remove its own): "velnor-cli-<process id>-XXXXXX" whose process is gone. Only real
+// folders of the current user go, and nothing in them is followed (RemoveOwnFolder): a link of
+// that name, or inside such a folder, never leads the removal elsewhere.
 void RemoveAbandonedSaveFolders(const QString& work) {
     const QDir folder(work);
-    for (const QString& name :
-         folder.entryList({u"velnor-cli-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QString& name : folder.entryList({u"velnor-cli-*"_s}, QDir::AllEntries |
+                                                                       QDir::System |
+                                                                       QDir::NoDotAndDotDot |
+                                                                       QDir::Hidden)) {
         bool isNumber = false;
         const qint64 pid = name.section(u'-', 2, 2).toLongLong(&isNumber);
         if (isNumber && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            QDir(folder.filePath(name)).removeRecursively();
+            RemoveOwnFolder(platform::fromQString(work), platform::fromQString(name));
         }
     }
 }

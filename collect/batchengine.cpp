@@ -377,6 +377,8 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
         // The save placed nothing: no output of it is in the folder, and a file that appeared
         // under one of its names meanwhile is someone else's.
         doc.reason = saved.reason;
+        // Were anything of it placed after all, only that goes, and only while unchanged.
+        convertor->RemovePlaced();
         if (saved.outcome == VerifiedSaveOutcome::Cancelled) {
             doc.reason = QStringLiteral("Cancelled");
             return Next::Cancelled;

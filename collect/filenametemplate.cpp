@@ -184,20 +184,3 @@ QString SafeFileName(const QString& text) {
     }
     return name;
 }
-
-QString CutToUtf8Bytes(const QString& text, int maxBytes) {
-    int bytes = 0;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const char32_t c = text.at(at).unicode();
-        const bool pair = QChar::isHighSurrogate(c) && at + 1 < text.size() &&
-                          text.at(at + 1).isLowSurrogate();
-        const int size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        if (bytes + size > maxBytes) {
-            break;
-        }
-        bytes += size;
-        at += pair ? 2 : 1;
-    }
-    return text.left(at);
-}

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "convert/freename.h"  // CutToUtf8Bytes
+
 // What the tokens of one document stand for.
 struct TemplateFields {
     QString box;
@@ -56,7 +58,3 @@ QString ExpandTemplate(const QString& nameTemplate, const TemplateFields& fields
 // characters become "_", as does a leading "." or "-", so that the name never leaves its folder,
 // is never hidden and is never read as an option; an empty text becomes "document".
 QString SafeFileName(const QString& text);
-
-// The longest start of `text` whose UTF-8 form has at most `maxBytes` bytes, never splitting a
-// character.
-QString CutToUtf8Bytes(const QString& text, int maxBytes);

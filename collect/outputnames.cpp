@@ -4,6 +4,7 @@
 
 #include "collect/filenametemplate.h"
 #include "convert/convertor.h"
+#include "convert/freename.h"
 #include "convert/jpgpassthruconvertor.h"
 
 using namespace convert;
@@ -45,13 +46,11 @@ bool OutputsFree(const IConvertor& convertor) {
 HRESULT PrepareFreeOutputs(IConvertor& convertor, const QString& folder, const QString& stem,
                            const QString& workFolder, int firstPage, int lastPage) {
     const QString extension = convertor.GetExtension();
-    const int fixedBytes = static_cast<int>(extension.toUtf8().size()) +
-                           PageSuffixBytes(convertor, firstPage, lastPage);
+    const int pageBytes = PageSuffixBytes(convertor, firstPage, lastPage);
     constexpr int kMaxAttempts = 10000;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        const QString suffix = attempt == 1 ? QString() : u'-' + QString::number(attempt);
-        const int budget = kMaxFileNameBytes - fixedBytes - static_cast<int>(suffix.size());
-        const QString name = CutToUtf8Bytes(stem, budget) + suffix + extension;
+        const QString name =
+            NumberedFileName(stem, extension, attempt, kMaxFileNameBytes - pageBytes);
         if (PrepareWith(convertor, folder, name, workFolder, firstPage, lastPage) < 0) {
             return kFail;
         }

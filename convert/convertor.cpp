@@ -1,11 +1,17 @@
 #include "convert/convertor.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <ctime>
 #include <exception>
 
 #include "app/folders/filetimestamp.h"
+#include "convert/stagedoutput.h"
 #include "platform/textconv.h"
 
 using namespace convert;
@@ -46,6 +52,54 @@ void IConvertor::Reset() {
     m_workFolder.clear();
     m_firstPage = 0;
     m_lastPage = 0;
+    replaceable_.clear();
+    placed_.clear();
+}
+
+HRESULT IConvertor::AllowReplace(const QString& path) {
+    const FileIdentity identity = IdentityOf(path);
+    if (!m_outputs.contains(path) || !identity.exists()) {
+        return kFail;
+    }
+    std::erase_if(replaceable_, [&](const PlacedOutput& each) { return each.path == path; });
+    replaceable_.push_back({path, identity});
+    return kOk;
+}
+
+HRESULT IConvertor::Place(CStagedOutput& output, int outputIndex) {
+    if (outputIndex < 0 || outputIndex >= m_outputs.size()) {
+        return kFail;
+    }
+    const QString& path = m_outputs.at(outputIndex);
+    const FileIdentity* replaceable = nullptr;
+    for (const PlacedOutput& each : replaceable_) {
+        if (each.path == path) {
+            replaceable = &each.identity;
+        }
+    }
+    const HRESULT result = output.Commit(replaceable);
+    if (result < 0) {
+        return result;
+    }
+    placed_.push_back({output.placedPath(), output.placedIdentity()});
+    m_outputs[outputIndex] = output.placedPath();
+    return kOk;
+}
+
+HRESULT IConvertor::RemovePlaced() {
+    HRESULT result = kOk;
+    for (const PlacedOutput& each : placed_) {
+        // A file changed or put there by someone else since is not this save's to remove.
+        if (IdentityOf(each.path) != each.identity) {
+            continue;
+        }
+        if (::unlink(QFile::encodeName(each.path).constData()) != 0 && errno != ENOENT &&
+            result >= 0) {
+            result = StatusFromSystemError(errno);
+        }
+    }
+    placed_.clear();
+    return result;
 }
 
 HRESULT IConvertor::Convert(const PageImageInfo* /*pages*/, std::uint32_t /*documentId*/) {

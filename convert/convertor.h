@@ -8,8 +8,16 @@
 #include <vector>
 
 #include "convert/convertorstatus.h"
+#include "convert/fileidentity.h"
 
+class CStagedOutput;
 struct PageImageInfo;
+
+// An output a Convert moved into place: where, and the file it placed there.
+struct PlacedOutput {
+    QString path;
+    FileIdentity identity;
+};
 
 // One step run on a complete output while it is still staged under its temporary name, before
 // it is moved into place: `stagedPath` is the staged file, `outputIndex` its position in
@@ -40,7 +48,8 @@ class IConvertor {
     // convertor is then reset). Writes nothing to disk.
     virtual HRESULT Prepare(const QString& folder, const QString& name);
 
-    // Forgets the outputs, the work folder and the range (0 to 0). Never fails.
+    // Forgets the outputs, the work folder, the range (0 to 0), the files it may replace and the
+    // outputs it placed (which stay on disk). Never fails.
     virtual void Reset();
 
     // Writes the output files from the page files of the range in m_workFolder. `pages` is the
@@ -59,6 +68,25 @@ class IConvertor {
     // Stores the page range, first to last inclusive; kOk.
     virtual HRESULT SetPageRange(std::int32_t first, std::int32_t last);
 
+    // The user agreed to replace the file now at `path`, one of m_outputs: Convert may put that
+    // output over it, but only while it is the same file (device, inode, size and modification
+    // time as now). Any other file found there when the output is moved into place is kept and
+    // the output takes the next free name. Returns kOk, or kFail when `path` is not an output or
+    // nothing is there. Until Reset.
+    HRESULT AllowReplace(const QString& path);
+
+    // The outputs the last Convert moved into place, in output order. Convert never places a
+    // file over another one (except one allowed by AllowReplace), and when it fails it has
+    // removed what it placed (the outputs of one document are placed all or none); on success
+    // m_outputs names exactly these paths.
+    const std::vector<PlacedOutput>& Placed() const { return placed_; }
+
+    // Removes the outputs of the last Convert, each only while it is still the file that was
+    // placed (same identity): a file that was changed or replaced since is left alone. For a
+    // save that fails after Convert (a later step, a stop request). Returns kOk, or the first
+    // system error as a status code; the list is empty afterwards either way.
+    HRESULT RemovePlaced();
+
     // Read by the save command (destination check) and the save job; written only by the
     // operations above.
     QStringList m_outputs;  // output paths, in page order for JPEG pages
@@ -72,6 +100,14 @@ class IConvertor {
     std::vector<StagedOutputStep> m_beforeCommit;
 
   protected:
+    // Called by Convert before it stages anything: forgets the outputs an earlier Convert placed.
+    void BeginPlacing() { placed_.clear(); }
+
+    // Moves the complete staged file of m_outputs[outputIndex] into place (CStagedOutput::Commit
+    // with the replacement AllowReplace granted for that path), records it in Placed() and makes
+    // m_outputs[outputIndex] name where it went. The staged file's failure status otherwise.
+    HRESULT Place(CStagedOutput& output, int outputIndex);
+
     // Runs m_beforeCommit on one staged output; kOk, or the first negative result (kFail for a
     // step that throws or an empty step).
     HRESULT RunBeforeCommit(const QString& stagedPath, int outputIndex) const;
@@ -79,4 +115,8 @@ class IConvertor {
     // Steps shared by every Prepare: Reset() is left to the caller, so that a subclass resets
     // itself exactly once before the base steps.
     HRESULT PrepareOutputPath(const QString& folder, const QString& name);
+
+  private:
+    std::vector<PlacedOutput> replaceable_;  // path and identity of each file it may replace
+    std::vector<PlacedOutput> placed_;
 };

@@ -95,6 +95,7 @@ HRESULT CJpgPassthruConvertor::SetPageRange(std::int32_t first, std::int32_t las
 }
 
 HRESULT CJpgPassthruConvertor::Convert(const PageImageInfo* /*pages*/, std::uint32_t documentId) {
+    BeginPlacing();
     try {
         // Every copy is staged and passes the steps before the first is moved into place, so a
         // rejected page leaves no file of the save in the destination.
@@ -118,13 +119,16 @@ HRESULT CJpgPassthruConvertor::Convert(const PageImageInfo* /*pages*/, std::uint
             }
             staged.push_back(std::move(output));
         }
-        for (const auto& output : staged) {
-            const HRESULT result = output->Commit();
+        // All or none: when one copy cannot be placed, the copies placed before it go again.
+        for (std::size_t i = 0; i < staged.size(); ++i) {
+            const HRESULT result = Place(*staged[i], static_cast<int>(i));
             if (result < 0) {
+                RemovePlaced();
                 return result;
             }
         }
     } catch (const std::exception&) {
+        RemovePlaced();
         return kFail;
     }
     return kOk;

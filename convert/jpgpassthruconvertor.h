@@ -14,12 +14,13 @@ class CJpgPassthruConvertor : public IConvertor {
     // As the base, and forgets m_basePath.
     void Reset() override;
 
-    // Copies "<work folder>/%08X_%d.jpg" of each page of the range to its output path, replacing
-    // an existing file. Each copy is written under a temporary name and moved into place only
-    // when it is complete. The first copy that fails ends the conversion with its system error
-    // as a status code (kFail when there is none); the copies before it stay, the failed one
-    // leaves nothing behind. `pages` is not used. An empty range copies nothing and gives kOk;
-    // a range whose outputs were not derived (no SetPageRange) gives kFail.
+    // Copies "<work folder>/%08X_%d.jpg" of each page of the range to its output path. Every copy
+    // is written under a temporary name and passes the before-commit steps before the first is
+    // moved into place, each where no file exists (the next free name when one appeared, see
+    // Place). The copies are placed all or none: the first failure ends the conversion with its
+    // system error as a status code (kFail when there is none) and the copies placed before it
+    // are removed again. `pages` is not used. An empty range copies nothing and gives kOk; a
+    // range whose outputs were not derived (no SetPageRange) gives kFail.
     HRESULT Convert(const PageImageInfo* pages, std::uint32_t documentId) override;
 
     QString GetExtension() const override;

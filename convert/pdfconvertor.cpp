@@ -38,6 +38,7 @@ HRESULT IPdfConvertor::Convert(const PageImageInfo* pages, std::uint32_t documen
     if (m_outputs.isEmpty() || m_library.PDF_Encode() == nullptr) {
         return kFail;
     }
+    BeginPlacing();
     try {
         CStagedOutput output(m_outputs.first());
         if (output.Create() < 0) {
@@ -54,7 +55,7 @@ HRESULT IPdfConvertor::Convert(const PageImageInfo* pages, std::uint32_t documen
         if (checked < 0) {
             return checked;
         }
-        return output.Commit() < 0 ? kFail : kOk;
+        return Place(output, 0) < 0 ? kFail : kOk;
     } catch (const std::exception&) {
         return kFail;
     }

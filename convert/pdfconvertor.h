@@ -18,7 +18,8 @@ class IPdfConvertor : public IConvertor {
     void Reset() override;
 
     // Writes the PDF of pages m_firstPage..m_lastPage from m_workFolder to the first output
-    // path. The PDF is written under a temporary name beside it and moved into place only when
+    // path. The PDF is written under a temporary name beside it and moved into place (where no
+    // file exists: see Place; m_outputs then names where it went) only when
     // PDF_Encode reports it complete; on failure nothing is left at the output path and a file
     // that was there before is kept. `pages` (owned by the caller) gives each page's size and
     // resolution, indexed by page number. Results: kPointer for null pages; kFail without an

@@ -60,6 +60,7 @@ HRESULT CTiffConvertor::Convert(const PageImageInfo* /*pages*/, std::uint32_t do
     if (m_outputs.isEmpty() || m_library.MultiTiffEncode() == nullptr || m_firstPage > m_lastPage) {
         return kFail;
     }
+    BeginPlacing();
     try {
         const long long expected =
             ExpectedJoinSize(m_workFolder, documentId, m_firstPage, m_lastPage);
@@ -81,7 +82,7 @@ HRESULT CTiffConvertor::Convert(const PageImageInfo* /*pages*/, std::uint32_t do
         if (checked < 0) {
             return checked;
         }
-        return output.Commit() < 0 ? kFail : kOk;
+        return Place(output, 0) < 0 ? kFail : kOk;
     } catch (const std::exception&) {
         return kFail;
     }

@@ -18,7 +18,8 @@ class CTiffConvertor : public IConvertor {
     void Reset() override;
 
     // Joins "<work folder>/%08X_%d.tif" of pages m_firstPage..m_lastPage into the first output
-    // path. The TIFF is written under a temporary name beside it and moved into place only when
+    // path. The TIFF is written under a temporary name beside it and moved into place (where no
+    // file exists: see Place; m_outputs then names where it went) only when
     // the library reports success and the file has exactly the size the join gives (the first
     // page file whole, then each later page file less its 8-byte header); otherwise nothing is
     // left at the output path and a file that was there before is kept. `pages` is not used.

@@ -9,7 +9,7 @@
 #include "platform/textconv.h"
 #include "ui/uitexts.h"
 
-bool CheckOutputPaths(QWidget* owner, const IConvertor* convertor) {
+bool CheckOutputPaths(QWidget* owner, IConvertor* convertor) {
     if (convertor == nullptr || convertor->m_outputs.isEmpty()) {
         return false;
     }
@@ -33,7 +33,15 @@ bool CheckOutputPaths(QWidget* owner, const IConvertor* convertor) {
     }
     for (const QString& output : convertor->m_outputs) {
         if (QFileInfo::exists(output)) {
-            return ShowMessage(owner, 21003, 20002, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+            if (ShowMessage(owner, 21003, 20002, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+                return false;
+            }
+            // The answer covers the files there now, as they are now: one that is changed or
+            // put there later is not replaced (the output takes the next free name).
+            for (const QString& each : convertor->m_outputs) {
+                convertor->AllowReplace(each);
+            }
+            return true;
         }
     }
     return true;

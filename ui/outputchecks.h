@@ -9,7 +9,9 @@ class QWidget;
 //   "The path is too deep.", false;
 // - the folder cannot be written: "Unable to access folder.", false;
 // - an output file exists already: asks "The file already exists. Replace existing file?"
-//   once, for the first such file in output order, and returns whether the user chose OK.
+//   once, for the first such file in output order, and returns whether the user chose OK; on
+//   OK the convertor may replace the output files that exist now, as they are now
+//   (IConvertor::AllowReplace).
 // Otherwise true. A convertor without outputs, or whose first output has no folder part, gives
 // false without a message. Probe files are deleted at once; no output is created or touched.
-bool CheckOutputPaths(QWidget* owner, const IConvertor* convertor);
+bool CheckOutputPaths(QWidget* owner, IConvertor* convertor);

@@ -68,6 +68,40 @@ void clearOpenFolder(DIR* dir) {
     ::closedir(dir);
 }
 
+// Removes everything in the open folder `dirFd` (closed here), folders included, never
+// following a link. Deeper trees than any of ours are left alone rather than using up handles.
+bool removeOpenTree(int dirFd, int depth) {
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return false;
+    }
+    bool all = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            all = false;
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            all = ::unlinkat(dirFd, name.c_str(), 0) == 0 && all;
+            continue;
+        }
+        const int childFd =
+            depth < 16 ? ::openat(dirFd, name.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                       : -1;
+        all = childFd >= 0 && removeOpenTree(childFd, depth + 1) &&
+              ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0 && all;
+    }
+    ::closedir(dir);
+    return all;
+}
+
 }  // namespace
 
 void CreateWorkFolders() {
@@ -130,4 +164,34 @@ bool ClearFolder(const std::u16string& path) {
     }
     clearOpenFolder(dir);
     return true;
+}
+
+bool RemoveOwnFolder(const std::u16string& parent, const std::u16string& name) {
+    const std::string name8 = platform::toUtf8(name);
+    if (name8.empty() || name8 == "." || name8 == ".." || name8.find('/') != std::string::npos) {
+        return false;
+    }
+    const int parentFd =
+        ::open(platform::toUtf8(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) {
+        return false;
+    }
+    bool removed = false;
+    struct stat info {};
+    if (::fstatat(parentFd, name8.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
+        const int fd =
+            ::openat(parentFd, name8.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened {};
+        // The folder opened must be the one looked at, not one put in its place meanwhile.
+        if (fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev &&
+            opened.st_ino == info.st_ino) {
+            removed = removeOpenTree(fd, 0) &&
+                      ::unlinkat(parentFd, name8.c_str(), AT_REMOVEDIR) == 0;
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    ::close(parentFd);
+    return removed;
 }

@@ -28,3 +28,9 @@ std::u16string SettingFolder();
 // A trailing "/" on `path` is fine. Deletion failures are ignored. Returns true when `path` could
 // be listed, false when it does not exist, is not a folder or cannot be read.
 bool ClearFolder(const std::u16string& path);
+
+// Removes the folder `name` in the folder `parent`, with everything in it, when it is a folder
+// (not a symbolic link to one) owned by the user the process runs as. Nothing is followed: a
+// link inside is removed as an entry and what it points to stays. Returns true when the folder
+// is gone; false when it is not such a folder or something in it could not be removed.
+bool RemoveOwnFolder(const std::u16string& parent, const std::u16string& name);

@@ -49,8 +49,6 @@ TEST_F(ConvertTest, JpegPagesAreCopiedWholeUnderCounterNames) {
     WritePages(2, 4, false);
     CJpgPassthruConvertor convertor;
     Ready(convertor, QStringLiteral("name.jpg"), 2, 4);
-    // An existing file is replaced without asking.
-    ASSERT_TRUE(WriteAll(out() + QStringLiteral("/name-2.jpg"), "old"));
 
     ASSERT_EQ(convertor.Convert(nullptr, kDocument), kOk);
     for (int counter = 1; counter <= 3; ++counter) {

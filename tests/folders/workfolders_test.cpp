@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -92,6 +94,43 @@ TEST(ClearFolder, FalseWhenTheFolderCannotBeListed) {
     EXPECT_FALSE(ClearFolder(u""));
     EXPECT_TRUE(fs::exists(root / "file"));
     fs::remove_all(root);
+}
+
+// An abandoned work folder goes with everything in it; links, in it or in its place, are
+// removed as entries and what they point at stays; another user's folder stays.
+TEST(RemoveOwnFolder, RemovesTheTreeButNeverWhatLinksPointAt) {
+    const fs::path base = freshFolder("removeown");
+    const fs::path outside = base / "outside";
+    fs::create_directories(outside / "deep");
+    touch(outside / "keep.pdf");
+    touch(outside / "deep" / "keep.pdf");
+    const fs::path work = base / "work";
+    const fs::path abandoned = work / "velnor-cli-1-AbCdEf";
+    fs::create_directories(abandoned / "sub");
+    touch(abandoned / "page.jpg");
+    touch(abandoned / "sub" / "page.tif");
+    fs::create_directory_symlink(outside, abandoned / "link");
+    fs::create_directory_symlink(outside / "deep", abandoned / "sub" / "link");
+    fs::create_directory_symlink(outside, work / "velnor-cli-2-AbCdEf");
+
+    const std::u16string parent = platform::toUtf16(work.string());
+    EXPECT_TRUE(RemoveOwnFolder(parent, u"velnor-cli-1-AbCdEf"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(abandoned)));
+    EXPECT_FALSE(RemoveOwnFolder(parent, u"velnor-cli-2-AbCdEf"));
+    EXPECT_TRUE(fs::is_symlink(work / "velnor-cli-2-AbCdEf"));
+    EXPECT_FALSE(RemoveOwnFolder(parent, u".."));
+    EXPECT_TRUE(fs::exists(outside / "keep.pdf"));
+    EXPECT_TRUE(fs::exists(outside / "deep" / "keep.pdf"));
+
+    if (::geteuid() == 0) {  // only root can give a folder to another user
+        const fs::path theirs = work / "velnor-cli-3-AbCdEf";
+        fs::create_directories(theirs);
+        touch(theirs / "page.jpg");
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(RemoveOwnFolder(parent, u"velnor-cli-3-AbCdEf"));
+        EXPECT_TRUE(fs::exists(theirs / "page.jpg"));
+    }
+    fs::remove_all(base);
 }
 
 TEST(FileTimestamp, FourteenDigitsOfLocalTime) {
