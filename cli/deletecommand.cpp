@@ -25,7 +25,7 @@ bool OnTerminal() {
 
 // Asks on the terminal; only "y" or "yes" agree.
 bool Confirm(const QString& question) {
-    const QByteArray text = (question + u" [y/N] "_s).toUtf8();
+    const QByteArray text = PrintableText(question + u" [y/N] "_s).toUtf8();
     std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
     std::fflush(stderr);
     char answer[16] = {};

@@ -46,7 +46,11 @@ void Output::table(const QStringList& headers, const std::vector<QStringList>& r
     };
     QString text = line(headers);
     for (const QStringList& row : rows) {
-        text += line(row);
+        QStringList cells;
+        for (const QString& cell : row) {
+            cells.append(PrintableText(cell));
+        }
+        text += line(cells);
     }
     Write(stdout, text);
 }
@@ -63,14 +67,14 @@ void Output::document(const QJsonValue& value) const {
 void Output::note(const QString& line) const {
     if (!quiet_) {
         endProgress();
-        Write(stderr, line + u'\n');
+        Write(stderr, PrintableText(line) + u'\n');
     }
 }
 
 void Output::progress(const QString& line) const {
     if (progress_) {
         // Return to the line's start and clear it, so a shorter line leaves nothing behind.
-        Write(stderr, QStringLiteral("\r\x1b[K") + line);
+        Write(stderr, QStringLiteral("\r\x1b[K") + PrintableText(line));
         progressOpen_ = true;
     }
 }
@@ -83,7 +87,7 @@ void Output::endProgress() const {
 }
 
 void PrintError(const QString& message) {
-    Write(stderr, QStringLiteral("velnor-cli: ") + message + u'\n');
+    Write(stderr, QStringLiteral("velnor-cli: ") + PrintableText(message) + u'\n');
 }
 
 QString ProgressBar(int done, int total, int width) {
@@ -97,4 +101,13 @@ QString RateSuffix(double pagesPerSecond, std::int64_t secondsLeft) {
     }
     return u' ' + RateNumberText(pagesPerSecond) + QStringLiteral(" pages/s, ") +
            DurationText(secondsLeft) + QStringLiteral(" left");
+}
+
+QString PrintableText(QString text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control) {
+            c = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
 }

@@ -47,3 +47,9 @@ QString ProgressBar(int done, int total, int width = 20);
 // The rate and time left after a progress bar: " 8.5 pages/s, 2 min left"; empty while the
 // rate is not known (0 pages a second, or -1 seconds).
 QString RateSuffix(double pagesPerSecond, std::int64_t secondsLeft);
+
+// `text` with every control character (C0, DEL, C1) replaced by U+FFFD: a device's texts (a file
+// number, a box name, a reason quoting an answer) must not reach the terminal as commands that
+// clear the screen or set the window title. Every table, note, progress line and message above
+// goes through it; the JSON document escapes them instead.
+QString PrintableText(QString text);

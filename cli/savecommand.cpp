@@ -21,6 +21,7 @@
 #include "collect/batchengine.h"
 #include "collect/batchtimeleft.h"
 #include "device/devicetables.h"
+#include "ocr/languages.h"
 #include "ocr/textlayerstep.h"
 #include "save/mfpidentity.h"
 
@@ -28,15 +29,46 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Set by SIGINT and SIGTERM: the batch stops between pages and documents, leaving no partial
-// file under an output name and deleting nothing it has not saved.
+// Set by SIGINT and SIGTERM: the batch stops between pages and documents and during text
+// recognition, leaving no partial file under an output name and deleting nothing it has not
+// saved whole. The run then ends with kExitSignalBase plus the signal's number.
 std::atomic<std::int32_t> g_cancel{0};
+volatile std::sig_atomic_t g_signal = 0;
 
 // A second signal ends the program at once, as it would without the handler.
-extern "C" void RequestCancel(int signalNumber) {
+extern "C" void RequestStop(int signalNumber) {
+    g_signal = signalNumber;
     g_cancel.store(1);
     std::signal(signalNumber, SIG_DFL);
 }
+
+// The handlers for the duration of a save or collect, from before the box is listed.
+class StopSignals {
+  public:
+    StopSignals() {
+        g_cancel.store(0);
+        g_signal = 0;
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The end of a run that a signal stopped; code kExitDone when none came.
+    static CommandEnd End() {
+        const int number = g_signal;
+        if (number == 0) {
+            return {};
+        }
+        return {kExitSignalBase + number,
+                (number == SIGINT ? u"stopped by SIGINT"_s : u"stopped by SIGTERM"_s) +
+                    u": the documents saved before are kept, the others stay in their box"_s};
+    }
+};
 
 QString ResultName(DocumentResult::Kind kind) {
     switch (kind) {
@@ -114,6 +146,13 @@ class CliBatchObserver : public IBatchObserver {
                 output_.endProgress();
                 PrintError(u"file "_s + result.fileNumber + u": "_s + notice);
             }
+            const QString failure = textLayer->failure();
+            if (!failure.isEmpty() && result.kind == DocumentResult::Failed) {
+                textLayerNotices[result.fileId] = failure;
+                output_.endProgress();
+                PrintError(u"file "_s + result.fileNumber + u": "_s + failure +
+                           u"; nothing was saved and the document stays in its box"_s);
+            }
             *textLayer = {};
         }
         if (archival && archival->ran) {
@@ -144,6 +183,7 @@ class CliBatchObserver : public IBatchObserver {
 }  // namespace
 
 CommandEnd RunSave(Session& session, const Output& output) {
+    const StopSignals stopSignals;
     const Invocation& invocation = session.invocation;
     const bool collect = invocation.command == u"collect";
     std::vector<BoxRef> boxes;
@@ -159,6 +199,9 @@ CommandEnd RunSave(Session& session, const Output& output) {
     }
     if (end.code == kExitDone && !collect) {
         end = FindDocuments(session.mfp, invocation.arguments.mid(1), positions);
+    }
+    if (const CommandEnd stopped = StopSignals::End(); stopped.code != kExitDone) {
+        return stopped;
     }
     if (end.code != kExitDone) {
         return end;
@@ -193,12 +236,17 @@ CommandEnd RunSave(Session& session, const Output& output) {
     CliBatchObserver observer(output, hook);
     if (invocation.has(u"ocr"_s)) {
         ocr::TextLayerOptions options;
-        options.languages = invocation.value(u"ocr"_s);
-        options.jobs = invocation.value(u"jobs"_s).toInt();  // 0 when not given: every core
+        options.languages = ocr::NormalizedLanguages(invocation.value(u"ocr"_s));
+        // 0 when not given: as many as the cores and the available memory allow.
+        options.jobs = invocation.value(u"jobs"_s).toInt();
         observer.textLayer = std::make_shared<ocr::TextLayerReport>();
+        // A stop request, or a delete after the save, makes a missing layer fail the document:
+        // it stays in its box rather than leave it with less than was asked for.
+        const ocr::TextLayerStepRules rules{.failOnCancel = true,
+                                            .failOnError = request.deleteAfterSave};
         request.extraSteps.push_back(ocr::MakeTextLayerStep(
             options, &g_cancel, [&observer](int done, int total) { observer.recognized(done, total); },
-            observer.textLayer));
+            observer.textLayer, rules));
     }
     if (invocation.has(u"pdfa"_s)) {
         // After the text layer, so that the archival file holds it.
@@ -206,12 +254,7 @@ CommandEnd RunSave(Session& session, const Output& output) {
         request.extraSteps.push_back(archive::MakeArchiveStep(observer.archival));
     }
     observer.timeLeft.plan(request);
-    g_cancel.store(0);
-    std::signal(SIGINT, RequestCancel);
-    std::signal(SIGTERM, RequestCancel);
     const BatchResult result = RunBatch(request, &observer, &g_cancel);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     output.endProgress();
 
     QJsonArray records;
@@ -252,6 +295,9 @@ CommandEnd RunSave(Session& session, const Output& output) {
     if (!result.journalProblem.isEmpty()) {
         // Even with --quiet: under a timer this line is the only trace of it.
         PrintError(result.journalProblem);
+    }
+    if (const CommandEnd stopped = StopSignals::End(); stopped.code != kExitDone) {
+        return stopped;
     }
 
     switch (result.kind) {

@@ -3,6 +3,13 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "app/binding/applicationlibraries.h"
 #include "app/folders/modulepath.h"
 #include "app/settings/currentsettings.h"
@@ -30,10 +37,22 @@ bool IsBoxPassword(const QString& text) {
 }
 
 // Reads the password from the first line of `path`; the line's end and surrounding blanks
-// are not part of it.
+// are not part of it. Only a regular file is read: opening does not wait (a FIFO with no writer
+// would hold the run) and anything else is refused by name.
 CommandEnd ReadPasswordFile(const QString& path, QString& password) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return {kExitUsage, u"cannot read the password file "_s + path + u": "_s +
+                                QString::fromLocal8Bit(std::strerror(errno))};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {kExitUsage, u"the password file "_s + path + u" is not a regular file"_s};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return {kExitUsage, u"cannot read the password file "_s + path + u": "_s +
                                 file.errorString()};
     }

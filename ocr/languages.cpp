@@ -30,6 +30,10 @@ QStringList SplitLanguages(const QString& languages) {
     return codes;
 }
 
+QString NormalizedLanguages(const QString& languages) {
+    return SplitLanguages(languages).join(u'+');
+}
+
 LanguageProblem FindLanguageProblem(const QString& languages, const QString& dataPath) {
     LanguageProblem problem;
     const QStringList codes = SplitLanguages(languages);

@@ -16,6 +16,11 @@ QString LanguageDataFolder(const QString& dataPath = {});
 // holds a code that is not made of letters, digits and "_" (so no path can be smuggled in).
 QStringList SplitLanguages(const QString& languages);
 
+// The one form of a language list that is both checked and handed to the recognizer: the codes
+// of SplitLanguages joined by "+" (" eng + deu" becomes "eng+deu"). Empty when SplitLanguages
+// refuses the text.
+QString NormalizedLanguages(const QString& languages);
+
 // What keeps a language list from being used, as a value a window can put in its own words.
 struct LanguageProblem {
     enum Kind {

@@ -17,6 +17,7 @@
 #include "ocr/pagerecognizer.h"
 #include "ocr/pdfpages.h"
 #include "ocr/textlayerwriter.h"
+#include "ocr/workerlimit.h"
 
 namespace ocr {
 namespace {
@@ -115,10 +116,13 @@ TextLayerResult Outcome(TextLayerStatus status, int pages, int page, const QStri
     return result;
 }
 
-TextLayerResult Run(const QString& pdfPath, const TextLayerOptions& options,
+TextLayerResult Run(const QString& pdfPath, const TextLayerOptions& given,
                     const std::atomic<std::int32_t>* cancel,
                     const std::function<void(int, int)>& onPage) {
     const auto cancelled = [cancel] { return cancel != nullptr && cancel->load() != 0; };
+    // The list the recognizers are given is the list that was checked.
+    TextLayerOptions options = given;
+    options.languages = NormalizedLanguages(given.languages);
     const QString missing = CheckLanguages(options.languages, options.dataPath);
     if (!missing.isEmpty()) {
         return Outcome(TextLayerStatus::Failed, 0, 0, missing);
@@ -144,8 +148,9 @@ TextLayerResult Run(const QString& pdfPath, const TextLayerOptions& options,
         return Outcome(TextLayerStatus::Failed, total, 0, beginError);
     }
 
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int jobs = std::clamp(options.jobs > 0 ? options.jobs : cores, 1, std::max(1, total));
+    const int limit = RecognizerLimit();
+    const int jobs =
+        std::clamp(options.jobs > 0 ? options.jobs : limit, 1, std::max(1, std::min(limit, total)));
     PoolState state;
     state.running = jobs;
     const QString dataFolder = LanguageDataFolder(options.dataPath);

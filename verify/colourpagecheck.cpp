@@ -42,6 +42,7 @@ struct Decoded {
     DecodeOutcome outcome = DecodeOutcome::Damaged;
     JDIMENSION width = 0;
     JDIMENSION height = 0;
+    int components = 0;
 };
 
 // Decodes the JPEG in `data` whole. Kept free of objects with destructors: libjpeg leaves it by
@@ -68,6 +69,7 @@ void DecodeJpeg(const unsigned char* data, unsigned long size, DecodeErrors& err
     headerRead = true;
     decoded.width = info.image_width;
     decoded.height = info.image_height;
+    decoded.components = info.num_components;
     info.scale_num = 1;
     info.scale_denom = 8;
     info.dct_method = JDCT_IFAST;
@@ -114,6 +116,18 @@ PageCheck CheckColourPage(const QString& pageFile, std::int32_t width, std::int3
         return RejectedPage(PageStatus::Incomplete, QStringLiteral("JPEG data damaged: %1")
                                                         .arg(QString::fromLatin1(errors.message)));
     }
+    // The PDF declares a colour page's image as DeviceRGB: three components. A greyscale (1) or
+    // CMYK (4) JPEG would pass every reader's syntax check and show wrongly in all of them.
+    if (decoded.components != 3) {
+        return RejectedPage(PageStatus::NotColourImage,
+                            QStringLiteral("the JPEG has %1 colour component%2 (%3), a colour page "
+                                           "needs 3 (RGB)")
+                                .arg(decoded.components)
+                                .arg(decoded.components == 1 ? QString() : QStringLiteral("s"))
+                                .arg(decoded.components == 1   ? QStringLiteral("greyscale")
+                                     : decoded.components == 4 ? QStringLiteral("CMYK")
+                                                               : QStringLiteral("unknown")));
+    }
     if (decoded.width != static_cast<JDIMENSION>(width) ||
         decoded.height != static_cast<JDIMENSION>(height)) {
         PageCheck check = RejectedPage(PageStatus::SizeMismatch,
@@ -129,6 +143,7 @@ PageCheck CheckColourPage(const QString& pageFile, std::int32_t width, std::int3
 
     PageCheck check;
     check.status = PageStatus::Ok;
+    check.components = 3;
     check.width = width;
     check.height = height;
     check.streamSize = size;

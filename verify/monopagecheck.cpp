@@ -89,6 +89,7 @@ PageCheck CheckMonoPage(const QString& pageFile, std::int32_t width, std::int32_
         return RejectedPage(PageStatus::Unreadable, QStringLiteral("cannot read the strip"));
     }
     check.status = PageStatus::Ok;
+    check.components = 1;
     check.width = width;
     check.height = height;
     check.streamSize = stripBytes;

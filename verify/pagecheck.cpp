@@ -56,6 +56,8 @@ const char* PageStatusName(PageStatus status) {
             return "size mismatch";
         case PageStatus::BadImageInfo:
             return "bad image information";
+        case PageStatus::NotColourImage:
+            return "not a colour image";
     }
     return "unknown";
 }

@@ -2,8 +2,9 @@
 // The check of one downloaded page file, run as the page arrives and before anything converts
 // or rewrites it (the PDF writer turns a black-and-white page file into its bare strip).
 //
-// A colour page must be a complete JPEG whose whole entropy-coded data decodes without an error
-// or a warning, of the pixel size the device announced. A black-and-white page must be a
+// A colour page must be a complete JPEG of three components (the PDF declares it DeviceRGB)
+// whose whole entropy-coded data decodes without an error or a warning, of the pixel size the
+// device announced. A black-and-white page must be a
 // single-page TIFF in the device's fixed layout (strip offset at 102, byte count at 150, agreeing
 // with its directory), one Group 4 strip lying wholly inside the file, every row of which
 // decodes without an error or a warning, of the announced pixel size. The announced pixel sizes
@@ -28,6 +29,7 @@ enum class PageStatus {
     Incomplete,    // the image data ends early, does not decode, or decodes with a warning
     SizeMismatch,  // the image's pixel size differs from the announced one
     BadImageInfo,  // the announced pixel size is outside 1 .. kMaxPagePixels
+    NotColourImage,  // a colour page's JPEG has not 3 components (greyscale, CMYK)
 };
 
 // What the check found. On Ok the stream fields describe the exact bytes an output holds for
@@ -39,6 +41,7 @@ struct PageCheck {
     QString reason;             // one line for a log or a report; empty on Ok
     std::int32_t width = 0;     // pixel size of the image (on Ok: the announced one)
     std::int32_t height = 0;
+    int components = 0;           // on Ok: colour components of the image (3 colour, 1 mono)
     std::int64_t streamSize = 0;  // bytes of the PDF image stream
     QByteArray streamSha256;      // SHA-256 of the PDF image stream
     std::int64_t dataSize = 0;    // bytes of the JPEG file, or of the strip as stored

@@ -39,6 +39,37 @@ OutputCheck Failed(const QString& reason) {
     return OutputCheck{false, reason};
 }
 
+// The components an image in `space` has: 3 for DeviceRGB, 1 for DeviceGray, 4 for DeviceCMYK,
+// /N of an ICC profile, and so on; 0 for a colour space this check does not know.
+int ComponentsOf(QPDFObjectHandle space) {
+    if (space.isName()) {
+        const std::string name = space.getName();
+        if (name == "/DeviceRGB" || name == "/CalRGB") {
+            return 3;
+        }
+        if (name == "/DeviceGray" || name == "/CalGray") {
+            return 1;
+        }
+        return name == "/DeviceCMYK" ? 4 : 0;
+    }
+    if (!space.isArray() || space.getArrayNItems() < 1 || !space.getArrayItem(0).isName()) {
+        return 0;
+    }
+    const std::string family = space.getArrayItem(0).getName();
+    if (family == "/CalRGB" || family == "/Lab") {
+        return 3;
+    }
+    if (family == "/CalGray" || family == "/Indexed") {
+        return 1;
+    }
+    if (family == "/ICCBased" && space.getArrayNItems() >= 2 &&
+        space.getArrayItem(1).isStream()) {
+        QPDFObjectHandle n = space.getArrayItem(1).getDict().getKey("/N");
+        return n.isInteger() ? static_cast<int>(n.getIntValue()) : 0;
+    }
+    return 0;
+}
+
 // The one image of a page against its page check.
 OutputCheck CheckPageImage(QPDFPageObjectHelper& page, const PageCheck& expected, int number) {
     QPDFObjectHandle box = page.getMediaBox();
@@ -60,6 +91,16 @@ OutputCheck CheckPageImage(QPDFPageObjectHelper& page, const PageCheck& expected
     if (!width.isInteger() || !height.isInteger() || width.getIntValue() != expected.width ||
         height.getIntValue() != expected.height) {
         return Failed(QStringLiteral("page %1's image has the wrong pixel size").arg(number));
+    }
+    // The stream is checked below to be the page's own image, whose components the page check
+    // counted: the colour space must describe exactly that many.
+    const int declared = ComponentsOf(dictionary.getKey("/ColorSpace"));
+    if (declared != expected.components) {
+        return Failed(QStringLiteral("page %1's image has %2 colour components but its colour "
+                                     "space describes %3")
+                          .arg(number)
+                          .arg(expected.components)
+                          .arg(declared));
     }
     HashPipeline hash;
     bool filtered = false;

@@ -35,6 +35,9 @@ const PageCase kPageCases[] = {
     {"ColourHtmlText", false, PageDamage::HtmlInstead, kRight, PageStatus::NotAnImage},
     {"ColourCutToThird", false, PageDamage::CutToThird, kRight, PageStatus::Incomplete},
     {"ColourEmpty", false, PageDamage::Emptied, kRight, PageStatus::Empty},
+    // Whole JPEGs that the PDF would misdescribe as RGB.
+    {"ColourSentAsGreyscale", false, PageDamage::GreyJpeg, kRight, PageStatus::NotColourImage},
+    {"ColourSentAsCmyk", false, PageDamage::CmykJpeg, kRight, PageStatus::NotColourImage},
     {"ColourWiderThanAnnounced", false, PageDamage::None, {kWidth - 1, kHeight, 200, 200},
      PageStatus::SizeMismatch},
     {"ColourTallerThanAnnounced", false, PageDamage::None, {kWidth, kHeight - 8, 200, 200},
@@ -85,6 +88,7 @@ TEST_P(PageCheckTest, FindsWhatTheDeviceSent) {
         EXPECT_EQ(check.streamSha256 == check.dataSha256, !c.mono);
         EXPECT_EQ(check.width, kWidth);
         EXPECT_EQ(check.height, kHeight);
+        EXPECT_EQ(check.components, c.mono ? 1 : 3);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -200,5 +201,88 @@ TEST(VerifiedSavePdf, RewriteKeepingTheImagesPasses) {
     EXPECT_EQ(rewrites, 1);
     EXPECT_EQ(testfiles::CheckedPdfPages(out.filePath(QStringLiteral("a.pdf"))), 2);
 }
+
+// The output check reads what the PDF declares: an image whose colour space describes another
+// number of components than the page's JPEG holds is rejected, whatever the syntax says.
+struct ColourSpaceCase {
+    const char* name;
+    // The /ColorSpace the rewrite puts on every image.
+    std::function<QPDFObjectHandle(QPDF&)> space;
+    bool passes;
+};
+
+class OutputColourSpaceTest : public testing::TestWithParam<ColourSpaceCase> {};
+
+TEST_P(OutputColourSpaceTest, ComponentsMustMatchTheColourSpace) {
+    QTemporaryDir work;
+    QTemporaryDir out;
+    DocumentTable& table = NetworkDocumentTable();
+    table = DocumentTable();
+    table.count = 1;
+    table.entries[0].fileId = kDocument;
+    table.entries[0].pages = 2;
+    table.entries[0].imageFormat = 1;
+    ConvertorHolder holder;
+    IConvertor* convertor = CreateConvertor(false, holder, kConvertorPdf);
+    ASSERT_NE(convertor, nullptr);
+    ASSERT_GE(convertor->Prepare(out.path(), QStringLiteral("a.pdf")), 0);
+    ASSERT_GE(convertor->SetWorkFolder(work.path()), 0);
+    ASSERT_GE(convertor->SetPageRange(1, 2), 0);
+    VerifiedSaveRequest request;
+    request.documentIndex = 0;
+    request.convertor = convertor;
+    request.download = [&work](const MFPInfo&, int, int page, PageImageInfo* info) {
+        *info = PageImageInfo{kWidth, kHeight, 200, 200};
+        return testfiles::WritePage(work.path(), kDocument, page, false).isEmpty() ? 0 : 1;
+    };
+    const ColourSpaceCase& row = GetParam();
+    request.extraSteps.push_back([&row](const QString& staged, int) -> HRESULT {
+        const QString rewritten = staged + QStringLiteral(".new");
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(staged).constData());
+        for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+            if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
+                object.getDict().replaceKey("/ColorSpace", row.space(pdf));
+            }
+        }
+        const QByteArray target = QFile::encodeName(rewritten);
+        QPDFWriter writer(pdf, target.constData());
+        writer.setStreamDataMode(qpdf_s_preserve);
+        writer.write();
+        return QFile::remove(staged) && QFile::rename(rewritten, staged) ? convert::kOk
+                                                                         : convert::kFail;
+    });
+    const VerifiedSaveResult result = RunVerifiedSave(request);
+    if (row.passes) {
+        EXPECT_EQ(result.outcome, VerifiedSaveOutcome::Saved) << result.reason.toStdString();
+    } else {
+        EXPECT_EQ(result.outcome, VerifiedSaveOutcome::OutputRejected);
+        EXPECT_NE(result.reason.indexOf(QStringLiteral("colour components")), -1)
+            << result.reason.toStdString();
+        EXPECT_TRUE(testfiles::Entries(out.path()).isEmpty());
+    }
+}
+
+QPDFObjectHandle IccBased(QPDF& pdf, int components) {
+    QPDFObjectHandle profile = QPDFObjectHandle::newStream(&pdf, std::string(128, '\0'));
+    profile.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(components));
+    return QPDFObjectHandle::newArray(
+        {QPDFObjectHandle::newName("/ICCBased"), pdf.makeIndirectObject(profile)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spaces, OutputColourSpaceTest,
+    testing::Values(
+        ColourSpaceCase{"DeviceRGB", [](QPDF&) { return QPDFObjectHandle::newName("/DeviceRGB"); },
+                        true},
+        ColourSpaceCase{"IccBasedRgb", [](QPDF& pdf) { return IccBased(pdf, 3); }, true},
+        ColourSpaceCase{"DeviceGray",
+                        [](QPDF&) { return QPDFObjectHandle::newName("/DeviceGray"); }, false},
+        ColourSpaceCase{"DeviceCMYK",
+                        [](QPDF&) { return QPDFObjectHandle::newName("/DeviceCMYK"); }, false},
+        ColourSpaceCase{"IccBasedCmyk", [](QPDF& pdf) { return IccBased(pdf, 4); }, false},
+        ColourSpaceCase{"Unknown", [](QPDF&) { return QPDFObjectHandle::newName("/Pattern"); },
+                        false}),
+    [](const testing::TestParamInfo<ColourSpaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -92,6 +92,10 @@ PageDamage PageDamageOf(const MisbehaviourDecision& decision) {
             return decision.value < 100 ? PageDamage::StripCountSmall : PageDamage::StripCountLarge;
         case MisbehaviourKind::Garble:
             return PageDamage::StripGarbled;
+        case MisbehaviourKind::Grey:
+            return PageDamage::GreyJpeg;
+        case MisbehaviourKind::Cmyk:
+            return PageDamage::CmykJpeg;
         default:
             return PageDamage::None;
     }

@@ -73,6 +73,10 @@ std::optional<MisbehaviourRule> parseMisbehaviourRule(const std::string& text) {
         rule.kind = MisbehaviourKind::StripCount;
     } else if (kind == "garble") {
         rule.kind = MisbehaviourKind::Garble;
+    } else if (kind == "grey") {
+        rule.kind = MisbehaviourKind::Grey;
+    } else if (kind == "cmyk") {
+        rule.kind = MisbehaviourKind::Cmyk;
     } else if (kind == "trickle") {
         rule.kind = MisbehaviourKind::Trickle;
         rule.value = 8;

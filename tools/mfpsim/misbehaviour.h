@@ -18,6 +18,8 @@
 //        stripcount a black-and-white page's strip byte count is wrong: <value> below 100 makes
 //                   it half its strip, 100 or more twice its strip
 //        garble     a black-and-white page's strip is zeroed from its middle on
+//        grey       a colour page is sent as a greyscale JPEG (one component), same pixel size
+//        cmyk       a colour page is sent as a CMYK JPEG (four components), same pixel size
 //        trickle    a page download sends its body at <value> bytes a second (default 8)
 //        xpixel     GETIMAGEINFO answers XPIXEL with the text <value> (any integer text, e.g.
 //                   0, -5, 2147483648)
@@ -50,6 +52,8 @@ enum class MisbehaviourKind {
     Empty,
     StripCount,
     Garble,
+    Grey,
+    Cmyk,
     Trickle,
     XPixel,
     YPixel,

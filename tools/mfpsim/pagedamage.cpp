@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tools/mfpsim/jpegrecolour.h"
+
 namespace {
 
 constexpr std::size_t kStripStart = 234;
@@ -48,6 +50,10 @@ std::string DamagedPage(std::string page, PageDamage damage) {
                 Write32(page, kByteCountField, bigEndian, Read32(page, kByteCountField, bigEndian) * 2);
             }
             break;
+        case PageDamage::GreyJpeg:
+            return RecolouredJpeg(page, 1);
+        case PageDamage::CmykJpeg:
+            return RecolouredJpeg(page, 4);
         case PageDamage::StripGarbled:
             if (layout) {
                 for (std::size_t i = kStripStart + (page.size() - kStripStart) / 2; i < page.size(); ++i) {

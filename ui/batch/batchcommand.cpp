@@ -76,7 +76,7 @@ bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
                     &progress, [&progress, page, pages] { progress.showRecognition(page, pages); },
                     Qt::QueuedConnection);
             },
-            report);
+            report, {.failOnCancel = true, .failOnError = request.deleteAfterSave});
         // Runs on the batch's thread; the notices are read once the batch has ended.
         request.extraSteps.push_back([step, report, &notices](const QString& path, int index) {
             const HRESULT result = step(path, index);
