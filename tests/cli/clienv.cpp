@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -52,7 +53,8 @@ void ReadInto(int fd, std::string& text, bool& open) {
 }  // namespace
 
 CliResult CliProgramFolder::run(const std::vector<std::string>& arguments,
-                                const std::map<std::string, std::string>& environment) const {
+                                const std::map<std::string, std::string>& environment,
+                                const CliHooks& hooks) const {
     const std::string program = (path() / "velnor-cli").string();
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -81,11 +83,18 @@ CliResult CliProgramFolder::run(const std::vector<std::string>& arguments,
         for (const auto& [name, value] : environment) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
+        if (hooks.inChild) {
+            hooks.inChild();
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
     ::close(err[1]);
+    std::thread watcher;
+    if (hooks.whileRunning) {
+        watcher = std::thread(hooks.whileRunning, pid);
+    }
     bool outOpen = true;
     bool errOpen = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -106,6 +115,9 @@ CliResult CliProgramFolder::run(const std::vector<std::string>& arguments,
     }
     ::close(out[0]);
     ::close(err[0]);
+    if (watcher.joinable()) {
+        watcher.join();
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,12 +3,24 @@
 // profile and libraries beside its own file) with links to the build's libraries, started as a
 // separate process with standard input empty, its output and exit code collected.
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/support/tempfolder.h"
+
+// What a test does around one run besides the arguments.
+struct CliHooks {
+    // In the child between fork and exec (async-signal-safe calls only: setrlimit, ...).
+    std::function<void()> inChild;
+    // On a thread of its own while the program runs (watch its files, signal it); joined
+    // before the run's result is returned, so it must end by itself.
+    std::function<void(pid_t)> whileRunning;
+};
 
 struct CliResult {
     int exitCode = -1;  // -1: did not end normally
@@ -28,7 +40,8 @@ class CliProgramFolder {
 
     // Runs velnor-cli with the arguments and extra environment variables; waits at most 60 s.
     CliResult run(const std::vector<std::string>& arguments,
-                  const std::map<std::string, std::string>& environment = {}) const;
+                  const std::map<std::string, std::string>& environment = {},
+                  const CliHooks& hooks = {}) const;
 
   private:
     TempFolder folder_{"cli-program"};
