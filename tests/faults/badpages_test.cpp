@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
     Matrix, BadPageTest,
     testing::Values(
         BadPage{"NotAJpeg", {"html:loadimg@1"}, Output::ColourPdf},
+        BadPage{"GreyscaleColourPage", {"grey:loadimg@1"}, Output::ColourPdf},
+        BadPage{"CmykColourPageAsJpegPages", {"cmyk:loadimg@1"}, Output::Jpeg},
         BadPage{"JpegCutToAThird", {"cut:loadimg@1"}, Output::ColourPdf},
         BadPage{"CutJpegAsJpegPages", {"cut:loadimg@1"}, Output::Jpeg},
         BadPage{"EmptyPageColourPdf", {"empty:loadimg@1"}, Output::ColourPdf},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QMetaObject>
 #include <QPushButton>
 
@@ -23,10 +24,12 @@
 #include "convert/monopdfconvertor.h"
 #include "convert/tiffconvertor.h"
 #include "device/deviceaccess.h"
+#include "platform/messagebox.h"
 #include "platform/messageboxrecorder.h"
 #include "tests/support/outputfiles.h"
 #include "tests/faults/faultfixture.h"
 #include "tools/mfpsim/simulatorstore.h"
+#include "ui/outputchecks.h"
 #include "ui/savecommandsdelete.h"
 
 using namespace convert;
@@ -337,5 +340,58 @@ TEST_F(FaultMatrixTest, DocumentVanishesBetweenTheSaveAndTheDelete) {
     }
     EXPECT_EQ(CheckedPdfPages(out() + QStringLiteral("/scan.pdf")), 3);
 }
+
+// ---- Files that appear at the output name ------------------------------------------------
+
+// While the window's save downloads, a file appears at the output name, or someone replaces the
+// file the user agreed to replace: that file keeps its bytes, the PDF goes to the next free
+// name, and the delete that follows finds it there.
+struct AppearingFile {
+    const char* name;
+    bool agreedBefore;  // scan.pdf was there and the user answered OK to replacing it
+};
+
+class AppearingFileTest : public FaultMatrixTest,
+                          public testing::WithParamInterface<AppearingFile> {};
+
+TEST_P(AppearingFileTest, AFileAppearingAtTheOutputNameIsKept) {
+    StartFaultDevice(3, false, {}, false);
+    const QString target = out() + QStringLiteral("/scan.pdf");
+    CColorPdfConvertor convertor;
+    Ready(convertor, out(), QStringLiteral("scan.pdf"), 1, 3, SaveFolderPath());
+    if (GetParam().agreedBefore) {
+        ASSERT_TRUE(WriteAll(target, "the user's old scan"));
+        MessageBoxRecorder answers(IDOK);
+        ASSERT_TRUE(CheckOutputPaths(nullptr, &convertor));
+        ASSERT_EQ(answers.calls().size(), 1u);
+    }
+    owner.SaveJobRecord().downloadPage = [&](const MFPInfo& m, int index, int page,
+                                             PageImageInfo* info) {
+        if (page == 2) {
+            // A new file, even where the agreed one was: another inode.
+            QFile::remove(target);
+            WriteAll(target, "someone else's file");
+        }
+        return DeviceAccess::DownloadPageForSave(m, index, page, info);
+    };
+    MessageBoxRecorder messages;
+
+    ASSERT_TRUE(TimedSave(convertor));
+    EXPECT_EQ(ReadAll(target), QByteArray("someone else's file"));
+    const QString placed = out() + QStringLiteral("/scan-2.pdf");
+    EXPECT_EQ(convertor.m_outputs, QStringList{placed});
+    EXPECT_EQ(CheckedPdfPages(placed), 3);
+    std::int32_t code = 0;
+    EXPECT_EQ(DeleteIfUnchanged(mfp, 0, 1, QString(), DocumentTableFor(mfp).entries[documentIndex],
+                                convertor.m_outputs, &code),
+              DeleteOutcome::Deleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, AppearingFileTest,
+                         testing::Values(AppearingFile{"WhereNoneWas", false},
+                                         AppearingFile{"InPlaceOfTheAgreedFile", true}),
+                         [](const testing::TestParamInfo<AppearingFile>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
