@@ -38,6 +38,7 @@ namespace {
 // whose file number holds terminal commands. Box 2 "Letters": 0201, one black-and-white A4 page
 // of text at 300 dpi, for text recognition.
 constexpr std::uint32_t kThreePages = 0x0101;
+constexpr std::uint32_t kTenPages = 0x0104;
 constexpr char kControlNumber[] = "\x1b]0;owned\x07\x1b[2J7";
 
 std::string Read(const fs::path& path) {
@@ -149,6 +150,7 @@ class CliPromiseTest : public ::testing::TestWithParam<PromiseCase> {
         colour(kThreePages, "0001", 3);
         colour(0x0102, "0002", 2);
         colour(0x0103, kControlNumber, 1);
+        colour(kTenPages, "0004", 10);
         const QImage page = pagemaker::renderTextPage(
             QStringLiteral("Harbour Office"),
             {QStringLiteral("The annual inspection of the harbour cranes is due in April.")}, 300);
@@ -194,7 +196,12 @@ class CliPromiseTest : public ::testing::TestWithParam<PromiseCase> {
         std::ofstream(outside_.path() / "precious.txt") << "kept outside";
     }
 
-    fs::path out() const { return base_.path() / "out"; }
+    fs::path out() const { return destination_.empty() ? base_.path() / "out" : destination_; }
+    // Saves into `folder` (created) instead.
+    void UseDestination(const fs::path& folder) {
+        fs::create_directories(folder);
+        destination_ = folder;
+    }
     fs::path fifo() const { return base_.path() / "password-fifo"; }
     const fs::path& outside() const { return outside_.path(); }
     const fs::path& tmp() const { return tmp_.path(); }
@@ -247,6 +254,7 @@ class CliPromiseTest : public ::testing::TestWithParam<PromiseCase> {
     TempFolder base_{"promise-out"};
     TempFolder outside_{"promise-outside"};
     TempFolder tmp_{"promise-tmp"};
+    fs::path destination_;
     CliProgramFolder folder_;
     std::unique_ptr<SimulatorProcess> simulator_;
 };
@@ -360,6 +368,31 @@ INSTANTIATE_TEST_SUITE_P(
                           (std::vector<std::string>{"scan-0001-1.jpg", "scan-0001-2-2.jpg",
                                                     "scan-0001-2.jpg", "scan-0001-3.jpg"}));
             }},
+        // A destination so deep that JPEG page 10's path is one byte past the system's limit
+        // while page 9's just fits: page 10 cannot be placed after pages 1 to 9 were.
+        PromiseCase{"JpegPageThatCannotBePlaced",
+                    {},
+                    {"save", "Scans", "0004", "--to", "OUT", "--template", "{file}-pagesofthedoc",
+                     "--format", "jpeg", "--delete-after-save", "--json"},
+                    [](CliPromiseTest& test) {
+                        // "0004-pagesofthedoc-9.jpg" is 24 bytes: a folder of 4070 leaves page
+                        // 9's path at 4095 bytes, the most a path may have.
+                        fs::path deep = test.out();
+                        while (deep.string().size() < 4070) {
+                            const std::size_t room = 4070 - deep.string().size() - 1;
+                            deep /= std::string(std::min<std::size_t>(room, 200), 'd');
+                        }
+                        ASSERT_EQ(deep.string().size(), 4070u);
+                        test.UseDestination(deep);
+                    },
+                    {},
+                    1,
+                    "(0x80070024)",
+                    [](CliPromiseTest& test, const CliResult&) {
+                        EXPECT_TRUE(Outputs(test.out()).empty());
+                        EXPECT_TRUE(test.InBoxes().contains(kTenPages));
+                        EXPECT_FALSE(test.DeleteSent());
+                    }},
         PromiseCase{"GreyscaleColourPage",
                     {"grey:loadimg@1"},
                     {"save", "Scans", "0001", "--to", "OUT", "--delete-after-save"},
