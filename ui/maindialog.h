@@ -240,7 +240,8 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     // not: the save must not start, nothing has been downloaded.
     bool PrepareTextLayer(const IConvertor* convertor);
     // After a save: tells the user when the PDF was saved without the text layer asked for.
-    void ReportTextLayer();
+    // False then: the save did not do all that was asked, so the document stays in its box.
+    bool ReportTextLayer();
     // Settings › Archival PDF (PDF/A-1b): turns the archival form of PDF outputs on or off.
     void OnArchivalPdf();
     // Before a save starts: hands the archival PDF choice to the save job for a PDF output.

@@ -138,9 +138,9 @@ void CMainDlg::StartSave() {
         ReportArchivalPdf();
         return;  // nothing complete was saved: the document stays in its box
     }
-    ReportTextLayer();
+    const bool whole = ReportTextLayer();  // without its text layer the document stays
 
-    if (deleteAfterSave_ == 1) {
+    if (deleteAfterSave_ == 1 && whole) {
         // Deleted only when the outputs are durable and the device still lists the document
         // as it was saved (same page count and timestamp).
         const std::uint32_t key = TreeKeyOf(SelectedTreeItem());
@@ -209,9 +209,9 @@ void CMainDlg::StartSimpleSave() {
         ReportArchivalPdf();
         return;  // nothing complete was saved: the document stays in its box
     }
-    ReportTextLayer();
+    const bool whole = ReportTextLayer();  // without its text layer the document stays
 
-    if (settings_.DeleteFile != 0) {
+    if (settings_.DeleteFile != 0 && whole) {
         // The box listed again for the check is put back as it was: the positions of the
         // listing made when the newest document was shown stay valid.
         const DocumentEntry saved =

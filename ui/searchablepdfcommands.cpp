@@ -41,11 +41,12 @@ bool CMainDlg::PrepareTextLayer(const IConvertor* convertor) {
     return true;
 }
 
-void CMainDlg::ReportTextLayer() {
+bool CMainDlg::ReportTextLayer() {
     const std::shared_ptr<ocr::TextLayerReport> report = std::move(saveJob_.textLayerReport);
     const QString notice = report ? TextLayerNoticeText(*report) : QString();
     if (!notice.isEmpty()) {
         ShowMessageBox(this, notice, FindTableText(MessageTextTable, kCaptionSave),
                        MB_OK | MB_ICONWARNING);
     }
+    return notice.isEmpty();
 }

@@ -1,7 +1,7 @@
 // The single save with Settings › Searchable PDF on: a page of known text saved through the
 // simulator gets its text layer, the progress window shows "Recognizing text" with page k of n,
-// Cancel during recognition keeps the plain PDF, and a missing language stops the save before
-// any page is downloaded.
+// Cancel during recognition keeps the plain PDF and, with delete after save on, the document in
+// its box, and a missing language stops the save before any page is downloaded.
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -129,8 +129,8 @@ TEST_F(SearchableSaveTest, CancelDuringRecognitionKeepsThePlainPdfAndSaysSo) {
     ASSERT_EQ(MessageTexts().size(), 1);
     EXPECT_TRUE(MessageTexts().front().contains(QStringLiteral("without a text layer")))
         << MessageTexts().front().toStdString();
-    // The plain PDF is complete and verified, so delete after save goes on.
-    EXPECT_FALSE(StoreHas(kTextDocument));
+    // The PDF lacks the text layer asked for: with delete after save on, the document stays.
+    EXPECT_TRUE(StoreHas(kTextDocument));
 }
 
 TEST_F(SearchableSaveTest, MissingLanguageStopsTheSaveBeforeAnyDownload) {
