@@ -448,6 +448,29 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(Outputs(test.out()).empty());
                         EXPECT_NE(result.out.find("\"failed\""), std::string::npos) << result.out;
                     }},
+        // Without delete after save too: a PDF whose layer the stop cut off is not placed.
+        PromiseCase{
+            "SigtermDuringRecognitionWithoutDelete",
+            {},
+            {"save", "Letters", "0201", "--to", "OUT", "--ocr", "eng", "--jobs", "1", "--json"},
+            {},
+            [](CliPromiseTest& test) {
+                // The recognizer keeps its text in a folder of its own under TMPDIR.
+                return CliHooks{
+                    .inChild = {}, .whileRunning = [&test](pid_t pid) {
+                        ASSERT_TRUE(WaitFor(pid, [&] { return !fs::is_empty(test.tmp()); }))
+                            << "recognition never began";
+                        ::kill(pid, SIGTERM);
+                    }};
+            },
+            143,
+            "stopped by SIGTERM",
+            [](CliPromiseTest& test, const CliResult& result) {
+                EXPECT_TRUE(test.InBoxes().contains(0x0201));
+                EXPECT_FALSE(test.DeleteSent());
+                EXPECT_TRUE(Outputs(test.out()).empty());
+                EXPECT_NE(result.out.find("\"failed\""), std::string::npos) << result.out;
+            }},
         PromiseCase{"LanguageListWithABlank",
                     {},
                     {"save", "Letters", "0201", "--to", "OUT", "--ocr", " eng", "--json"},
