@@ -28,7 +28,7 @@
 #include "convert/colorpdfconvertor.h"
 #include "device/deviceaccess.h"
 #include "platform/textconv.h"
-#include "verify/verifiedsave.h"
+#include "save/verifiedsave.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "device/deviceaccess.h"
 #include "ostrel/ostrel.h"
 #include "platform/textconv.h"
-#include "verify/verifiedsave.h"
+#include "save/verifiedsave.h"
 
 namespace {
 

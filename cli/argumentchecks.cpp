@@ -33,6 +33,11 @@ CommandEnd CheckPages(const Invocation& invocation) {
         return {kExitUsage, u"--pages takes FIRST-LAST with 1 <= FIRST <= LAST, not \""_s +
                                 invocation.value(u"pages"_s) + u'"'};
     }
+    // A part of a document is never the whole: nothing may be deleted on its account.
+    if (invocation.has(u"delete-after-save"_s)) {
+        return {kExitUsage, u"--pages saves a part of each document, which is never deleted: "
+                            u"leave out --delete-after-save"_s};
+    }
     return {};
 }
 

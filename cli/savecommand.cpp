@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 
-#include "archive/archivestep.h"
 #include "cli/boxaccess.h"
 #include "cli/commands.h"
 #include "cli/exechook.h"
@@ -22,7 +21,6 @@
 #include "collect/batchtimeleft.h"
 #include "device/devicetables.h"
 #include "ocr/languages.h"
-#include "ocr/textlayerstep.h"
 #include "save/mfpidentity.h"
 
 using namespace Qt::StringLiterals;
@@ -108,17 +106,10 @@ class CliBatchObserver : public IBatchObserver {
   public:
     CliBatchObserver(const Output& output, const ExecHook& hook) : output_(output), hook_(hook) {}
 
-    // --ocr: the step's report, read after each document; its notices by file id.
-    std::shared_ptr<ocr::TextLayerReport> textLayer;
-    std::map<std::uint32_t, QString> textLayerNotices;
     // Pages a second and the time left on the progress line; planned before the run.
     BatchTimeLeft timeLeft;
-    // --pdfa: the archival step's report, read after each document; why a document's PDF could
-    // not be made archival, by file id (the document then failed and nothing was placed).
-    std::shared_ptr<archive::ArchiveReport> archival;
-    std::map<std::uint32_t, QString> archivalFailures;
 
-    void recognized(int done, int total) {
+    void textLayerPage(int done, int total) override {
         output_.progress(document_ + u": recognizing text, page "_s + QString::number(done) +
                          u" of "_s + QString::number(total) + u' ' + ProgressBar(done, total));
     }
@@ -139,28 +130,11 @@ class CliBatchObserver : public IBatchObserver {
 
     void documentFinished(int, int, const DocumentResult& result) override {
         timeLeft.documentFinished(result);
-        if (textLayer && textLayer->ran) {
-            const QString notice = textLayer->notice();
-            if (!notice.isEmpty() && result.kind == DocumentResult::Saved) {
-                textLayerNotices[result.fileId] = notice;
+        if (result.kind == DocumentResult::Saved) {
+            for (const QString& notice : result.notices) {
                 output_.endProgress();
                 PrintError(u"file "_s + result.fileNumber + u": "_s + notice);
             }
-            const QString failure = textLayer->failure();
-            if (!failure.isEmpty() && result.kind == DocumentResult::Failed) {
-                textLayerNotices[result.fileId] = failure;
-                output_.endProgress();
-                PrintError(u"file "_s + result.fileNumber + u": "_s + failure +
-                           u"; nothing was saved and the document stays in its box"_s);
-            }
-            *textLayer = {};
-        }
-        if (archival && archival->ran) {
-            if (!archival->result.ok && result.kind == DocumentResult::Failed) {
-                archivalFailures[result.fileId] =
-                    u"no archival PDF (PDF/A-1b): "_s + archival->result.reason;
-            }
-            *archival = {};
         }
         if (result.kind != DocumentResult::Saved) {
             return;
@@ -235,24 +209,14 @@ CommandEnd RunSave(Session& session, const Output& output) {
     const ExecHook hook(invocation.value(u"exec"_s));
     CliBatchObserver observer(output, hook);
     if (invocation.has(u"ocr"_s)) {
-        ocr::TextLayerOptions options;
-        options.languages = ocr::NormalizedLanguages(invocation.value(u"ocr"_s));
+        // Checked up front in this very form: the text handed on is the text that was checked.
+        request.steps.textLayerLanguages = ocr::NormalizedLanguages(invocation.value(u"ocr"_s));
         // 0 when not given: as many as the cores and the available memory allow.
-        options.jobs = invocation.value(u"jobs"_s).toInt();
-        observer.textLayer = std::make_shared<ocr::TextLayerReport>();
-        // A stop request, or a delete after the save, makes a missing layer fail the document:
-        // it stays in its box rather than leave it with less than was asked for.
-        const ocr::TextLayerStepRules rules{.failOnCancel = true,
-                                            .failOnError = request.deleteAfterSave};
-        request.extraSteps.push_back(ocr::MakeTextLayerStep(
-            options, &g_cancel, [&observer](int done, int total) { observer.recognized(done, total); },
-            observer.textLayer, rules));
+        request.steps.textLayerJobs = invocation.value(u"jobs"_s).toInt();
     }
-    if (invocation.has(u"pdfa"_s)) {
-        // After the text layer, so that the archival file holds it.
-        observer.archival = std::make_shared<archive::ArchiveReport>();
-        request.extraSteps.push_back(archive::MakeArchiveStep(observer.archival));
-    }
+    // After the text layer, so that the archival file holds it; a PDF that cannot be made
+    // archival fails its document with the reason.
+    request.steps.archival = invocation.has(u"pdfa"_s);
     observer.timeLeft.plan(request);
     const BatchResult result = RunBatch(request, &observer, &g_cancel);
     output.endProgress();
@@ -261,15 +225,9 @@ CommandEnd RunSave(Session& session, const Output& output) {
     std::vector<QStringList> rows;
     int failed = 0;
     for (const DocumentResult& document : result.documents) {
-        DocumentResult shown = document;
-        const auto archivalFailure = observer.archivalFailures.find(document.fileId);
-        if (archivalFailure != observer.archivalFailures.end()) {
-            shown.reason = archivalFailure->second;
-        }
-        QJsonObject record = DocumentRecord(shown);
-        const auto notice = observer.textLayerNotices.find(document.fileId);
-        if (notice != observer.textLayerNotices.end()) {
-            record.insert(u"textLayer"_s, notice->second);
+        QJsonObject record = DocumentRecord(document);
+        if (!document.notices.isEmpty()) {
+            record.insert(u"textLayer"_s, document.notices.join(u' '));
         }
         if (!result.journalProblem.isEmpty()) {
             // Saved without the journal: the next run saves it again.
@@ -286,7 +244,7 @@ CommandEnd RunSave(Session& session, const Output& output) {
         }
         if (document.kind == DocumentResult::Failed || document.deleteFailed) {
             ++failed;
-            state += u": "_s + shown.reason;
+            state += u": "_s + document.reason;
         }
         rows.push_back({document.fileNumber, state, paths.join(u' ')});
     }

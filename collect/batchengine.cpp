@@ -9,20 +9,15 @@
 #include <optional>
 
 #include "app/folders/workfolders.h"
-#include "collect/batchsteps.h"
+#include "save/savesteps.h"
 #include "collect/documentfields.h"
 #include "collect/journal.h"
-#include "collect/outputnames.h"
-#include "convert/convertor.h"
-#include "convert/convertorfactory.h"
-#include "convert/jpgpassthruconvertor.h"
 #include "device/deviceaccess.h"
 #include "platform/textconv.h"
 #include "save/firstpagedigest.h"
 #include "save/mfpidentity.h"
-#include "verify/deleteifunchanged.h"
+#include "save/savepipeline.h"
 #include "verify/filehash.h"
-#include "verify/verifiedsave.h"
 
 namespace {
 
@@ -70,6 +65,7 @@ class BatchRun {
     QString identity_;
     QString journalProblem_;
     int total_ = 0;
+    SaveResult lastSave_;  // the save of the document in hand
 };
 
 std::optional<BatchResult> BatchRun::refusal() {
@@ -293,7 +289,7 @@ Next BatchRun::deleteSavedEarlier(const DocumentEntry& entry, const JournalEntry
         doc.deleteFailed = true;
         return deviceAnswers() ? Next::Continue : Next::DeviceLost;
     }
-    BatchStep("proving", entry.fileId);
+    SaveStep("proving", entry.fileId);
     const QByteArray firstPage = known.firstPageSha256.isEmpty()
                                      ? QByteArray()
                                      : FirstPageSha256Again(request_.mfp, index, cancel_);
@@ -328,80 +324,82 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
     if (!pageRange(entry, first, last, doc)) {
         return Next::Continue;
     }
-    const bool mono = entry.imageFormat == 0;
-    const int type = mono ? (request_.monoFormat == 1 ? kConvertorTiff : kConvertorPdf)
-                          : (request_.colourFormat == 1 ? kConvertorJpeg : kConvertorPdf);
-    ConvertorHolder holder;
-    IConvertor* convertor = CreateConvertor(mono, holder, type);
-    if (convertor == nullptr) {
-        doc.reason = QStringLiteral("No convertor for this format");
-        return Next::Continue;
-    }
-    const QString stem = ExpandTemplate(
-        template_, DocumentTemplateFields(entry, request_.boxName, request_.mfpLabel, k));
-    // Free names only, with the current format's extension: a name is no one's before its file
-    // was placed, not even that of this document's earlier, unfinished save.
-    if (PrepareFreeOutputs(*convertor, destination_, stem, workFolder_, first, last) < 0) {
-        doc.reason = QStringLiteral("No free file name for %1 in %2").arg(stem, destination_);
-        return Next::Continue;
-    }
     const JournalKey key = keyOf(entry);
     if (journalUsable_ && !journal_.recordSaving(key, first, last)) {
         doc.reason = journal_.error();
         return Next::Continue;
     }
-    BatchStep("recorded-saving", entry.fileId);
+    SaveStep("recorded-saving", entry.fileId);
 
     const int index = currentIndex(entry.fileId);
     if (index < 0) {
         doc.reason = QStringLiteral("The document is no longer in the box");
         return deviceAnswers() ? Next::Continue : Next::DeviceLost;
     }
-    VerifiedSaveRequest save;
+    // The pipeline chooses free names only, with the current format's extension: a name is no
+    // one's before its file was placed, not even that of this document's earlier, unfinished save.
+    SaveRequest save;
     save.mfp = request_.mfp;
     save.documentIndex = index;
-    save.convertor = convertor;
-    save.cancelRequested = cancel_;
-    save.onPage = [this, first, last](int page, int) {
+    save.document = DocumentTableFor(request_.mfp).entries[index];
+    save.formats = OutputFormats{request_.colourFormat, request_.monoFormat};
+    save.folder = destination_;
+    save.stem = ExpandTemplate(
+        template_, DocumentTemplateFields(entry, request_.boxName, request_.mfpLabel, k));
+    save.firstPage = first;
+    save.lastPage = last;
+    save.workFolder = workFolder_;
+    save.steps = request_.steps;
+    save.cancel = cancel_;
+    save.progress.pageChecked = [this](int page, int from, int to) {
         if (observer_ != nullptr) {
-            observer_->pageDone(page - first + 1, last - first + 1);
+            observer_->pageDone(page - from + 1, to - from + 1);
         }
     };
-    save.extraSteps = request_.extraSteps;
-    save.onConverting = [fileId = entry.fileId] { BatchStep("converting", fileId); };
+    save.progress.steps.textLayerPage = [this](int done, int total) {
+        if (observer_ != nullptr) {
+            observer_->textLayerPage(done, total);
+        }
+    };
     ClearFolder(workFolder_.toStdU16String());
-    const VerifiedSaveResult saved = RunVerifiedSave(save);
+    const SaveResult saved = RunSavePipeline(save);
     ClearFolder(workFolder_.toStdU16String());
+    doc.archival = saved.archival;
 
-    if (saved.outcome != VerifiedSaveOutcome::Saved) {
+    if (!saved.saved()) {
         // The save placed nothing: no output of it is in the folder, and a file that appeared
         // under one of its names meanwhile is someone else's.
         doc.reason = saved.reason;
-        // Were anything of it placed after all, only that goes, and only while unchanged.
-        convertor->RemovePlaced();
-        if (saved.outcome == VerifiedSaveOutcome::Cancelled) {
+        if (saved.failure == SaveFailure::Cancelled) {
             doc.reason = QStringLiteral("Cancelled");
             return Next::Cancelled;
         }
-        if (saved.outcome == VerifiedSaveOutcome::DownloadFailed && !deviceAnswers()) {
+        if (saved.failure == SaveFailure::DownloadFailed && !deviceAnswers()) {
             return Next::DeviceLost;
         }
         return Next::Continue;
     }
-    BatchStep("converted", entry.fileId);
+    SaveStep("converted", entry.fileId);
+    lastSave_ = saved;
 
     std::vector<JournalFile> recorded;
-    for (const QString& output : saved.outputs) {
-        qint64 size = 0;
-        QByteArray sha256;
-        if (!HashWholeFile(output, &size, &sha256)) {
-            doc.reason = QStringLiteral("%1 cannot be read back").arg(output);
-            return Next::Continue;
-        }
-        recorded.push_back({QFileInfo(output).fileName(), size, sha256});
-        doc.files.push_back({output, size, sha256});
+    for (const VerifiedOutput& output : saved.files) {
+        recorded.push_back({QFileInfo(output.path).fileName(), output.size, output.sha256});
+        doc.files.push_back({output.path, output.size, output.sha256});
     }
     doc.kind = DocumentResult::Saved;
+    doc.notices = saved.notices;
+    doc.textLayer = saved.textLayer;
+    if (!saved.stepsComplete) {
+        // Not everything asked was done (a text layer): not recorded as saved, so the next run
+        // tries it again, and never deleted.
+        if (request_.deleteAfterSave) {
+            doc.deleteFailed = true;
+            doc.reason = saved.notices.join(u' ') +
+                         QStringLiteral(" The document is kept in the box.");
+        }
+        return Next::Continue;
+    }
     if (journalUsable_ &&
         !journal_.recordSaved(key, first, last, recorded, saved.firstPageSha256)) {
         if (request_.deleteAfterSave) {
@@ -410,18 +408,8 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
         }
         return Next::Continue;
     }
-    BatchStep("recorded-saved", entry.fileId);
+    SaveStep("recorded-saved", entry.fileId);
     if (!request_.deleteAfterSave) {
-        return Next::Continue;
-    }
-    if (first != 1 || last != entry.pages) {
-        // A part is never the whole: the rest of the document exists nowhere else.
-        doc.deleteFailed = true;
-        doc.reason = QStringLiteral("Only pages %1 to %2 of %3 were saved; the document is kept "
-                                    "in the box")
-                         .arg(first)
-                         .arg(last)
-                         .arg(entry.pages);
         return Next::Continue;
     }
     return deleteDocument(entry, doc);
@@ -429,26 +417,34 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
 
 Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
     // The outputs, the journal that records them and the folder holding both reach stable
-    // storage before the box's copy may go; DeleteIfUnchanged flushes them first.
-    QStringList durable;
-    for (const DocumentResult::File& file : doc.files) {
-        durable.append(file.path);
+    // storage before the box's copy may go; the pipeline's delete flushes them first, and sends
+    // nothing for a part of the document or a save without everything asked.
+    SaveResult saved = lastSave_;
+    if (doc.kind == DocumentResult::AlreadySaved) {
+        // Saved whole by an earlier run: its record, just proved against the files and the
+        // device's first page, stands for the save.
+        saved = SaveResult();
+        saved.failure = SaveFailure::None;
+        saved.firstPage = 1;
+        saved.lastPage = static_cast<int>(entry.pages);
+        saved.documentPages = static_cast<int>(entry.pages);
+        for (const DocumentResult::File& file : doc.files) {
+            saved.files.push_back({file.path, file.size, file.sha256});
+        }
     }
-    if (journalUsable_) {
-        durable.append(journal_.path());
-    }
+    const QStringList journal = journalUsable_ ? QStringList{journal_.path()} : QStringList();
     std::int32_t code = 0;
-    BatchStep("deleting", entry.fileId);
-    const DeleteOutcome outcome = DeleteIfUnchanged(request_.mfp, 0, request_.boxIndex,
-                                                    request_.password, entry, durable, &code);
+    SaveStep("deleting", entry.fileId);
+    const SavedDocument document{request_.mfp, 0, request_.boxIndex, request_.password, entry};
+    const DeleteOutcome outcome = DeleteAfterSave(document, saved, journal, &code);
     switch (outcome) {
     case DeleteOutcome::Deleted:
         doc.deleted = true;
-        BatchStep("deleted", entry.fileId);
+        SaveStep("deleted", entry.fileId);
         // The document is gone either way; a failed record only means a later run finds the
         // document missing from the box.
         if (journalUsable_ && journal_.recordDeleted(keyOf(entry))) {
-            BatchStep("recorded-deleted", entry.fileId);
+            SaveStep("recorded-deleted", entry.fileId);
         }
         return Next::Continue;
     case DeleteOutcome::Changed:
@@ -460,6 +456,20 @@ Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
     case DeleteOutcome::NotDurable:
         doc.reason = QStringLiteral("The saved files could not be flushed to disk; the document "
                                     "is kept in the box");
+        break;
+    case DeleteOutcome::NotSaved:
+        doc.reason = QStringLiteral("The document was not saved and is kept in the box");
+        break;
+    case DeleteOutcome::PartOnly:
+        // A part is never the whole: the rest of the document exists nowhere else.
+        doc.reason = QStringLiteral("Only pages %1 to %2 of %3 were saved; the document is kept "
+                                    "in the box")
+                         .arg(saved.firstPage)
+                         .arg(saved.lastPage)
+                         .arg(entry.pages);
+        break;
+    case DeleteOutcome::Incomplete:
+        doc.reason = saved.notices.join(u' ') + QStringLiteral(" The document is kept in the box.");
         break;
     case DeleteOutcome::DeleteFailed:
         doc.deleteFailed = true;

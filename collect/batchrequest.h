@@ -5,13 +5,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "app/settings/appsettings.h"
-#include "convert/convertor.h"  // StagedOutputStep
+#include "save/extrasteps.h"
 
 // The template used when a request leaves nameTemplate empty.
 inline constexpr const char16_t* kDefaultNameTemplate = u"{box}-{date:yyyyMMdd}-{time:HHmmss}-{file}";
@@ -30,9 +31,9 @@ struct BatchRequest {
     int firstPage = 0, lastPage = 0;     // 0, 0: every page; otherwise this range of each document
     bool deleteAfterSave = false;
     bool skipJournaled = true;  // skip what the journal shows as saved (and still on disk)
-    // Run on each staged output, in order, each followed by the output's verification again
-    // (a text layer, say); a negative result fails the document.
-    std::vector<StagedOutputStep> extraSteps;
+    // Beyond the outputs (a text layer): a document whose steps were not all done is saved
+    // and reported, but never deleted.
+    ExtraSteps steps;
 };
 
 struct DocumentResult {
@@ -53,6 +54,9 @@ struct DocumentResult {
     bool deleted = false;      // removed from the box by this run
     bool deleteFailed = false; // saved, but the box still holds it
     QString reason;            // Failed or deleteFailed: why, one line
+    QStringList notices;       // Saved: one line for each extra step that was not done
+    ocr::TextLayerReport textLayer;  // Saved: the text layer step's report (ran false: none)
+    archive::ArchiveReport archival;  // the archival step's report; on Failed, why not archival
 };
 
 // Follows a batch as it runs; called on the thread that runs the batch. `k` counts from 1.
@@ -63,6 +67,8 @@ class IBatchObserver {
     virtual void documentStarted(int /*k*/, int /*n*/, const DocumentResult& /*doc*/) {}
     // Page `page` of the document's `pages` pages (of its range) arrived and passed its check.
     virtual void pageDone(int /*page*/, int /*pages*/) {}
+    // The text layer of the document's PDF: `done` of `total` pages recognized.
+    virtual void textLayerPage(int /*done*/, int /*total*/) {}
     virtual void documentFinished(int /*k*/, int /*n*/, const DocumentResult& /*result*/) {}
 };
 

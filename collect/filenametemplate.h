@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "convert/freename.h"  // CutToUtf8Bytes
+#include "save/outputnames.h"  // kMaxFileNameBytes
 
 // What the tokens of one document stand for.
 struct TemplateFields {
@@ -21,9 +22,6 @@ struct TemplateFields {
     bool colour = false;
     int n = 1;  // running number in the batch, from 1
 };
-
-// The longest file name a batch writes, in UTF-8 bytes, extension and suffixes included.
-inline constexpr int kMaxFileNameBytes = 200;
 
 // What is wrong with a template, as a value a window can put in its own words.
 struct TemplateFault {

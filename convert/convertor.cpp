@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <exception>
+#include <utility>
 
 #include "app/folders/filetimestamp.h"
 #include "convert/stagedoutput.h"
@@ -129,8 +130,33 @@ HRESULT IConvertor::SetPageRange(std::int32_t first, std::int32_t last) {
     return kOk;
 }
 
+IConvertor::OutputKind IConvertor::GetOutputKind() const {
+    const QString extension = GetExtension();
+    if (extension == u".pdf") {
+        return OutputKind::Pdf;
+    }
+    if (extension == u".tif") {
+        return OutputKind::MultiPageTiff;
+    }
+    if (extension == u".jpg") {
+        return OutputKind::JpegPages;
+    }
+    return OutputKind::None;
+}
+
+HRESULT IConvertor::ConvertWithSteps(const PageImageInfo* pages, std::uint32_t documentId,
+                                     std::vector<StagedOutputStep> beforeCommit) {
+    // Cleared on every way out, so that a later plain Convert runs no step of this call.
+    struct Clear {
+        std::vector<StagedOutputStep>& steps;
+        ~Clear() { steps.clear(); }
+    } clear{beforeCommit_};
+    beforeCommit_ = std::move(beforeCommit);
+    return Convert(pages, documentId);
+}
+
 HRESULT IConvertor::RunBeforeCommit(const QString& stagedPath, int outputIndex) const {
-    for (const StagedOutputStep& step : m_beforeCommit) {
+    for (const StagedOutputStep& step : beforeCommit_) {
         HRESULT result = kFail;
         try {
             result = step ? step(stagedPath, outputIndex) : kFail;

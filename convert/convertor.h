@@ -87,17 +87,25 @@ class IConvertor {
     // system error as a status code; the list is empty afterwards either way.
     HRESULT RemovePlaced();
 
+    // What kind of output the convertor writes, from its extension: the one way a reader of
+    // the output is chosen (never a cast to a concrete convertor).
+    enum class OutputKind { None, Pdf, MultiPageTiff, JpegPages };
+    OutputKind GetOutputKind() const;
+
+    // Convert, with `beforeCommit` run in order on each complete staged output before any output
+    // is moved into place (the output verification, a text layer and its re-verification). A
+    // negative result of a step abandons the save as Convert's failure: every staged file is
+    // removed and nothing reaches the destination. An exception from a step, or an empty step,
+    // counts as a failed step. The steps are the call's own: nothing of them is kept after it.
+    HRESULT ConvertWithSteps(const PageImageInfo* pages, std::uint32_t documentId,
+                             std::vector<StagedOutputStep> beforeCommit);
+
     // Read by the save command (destination check) and the save job; written only by the
     // operations above.
     QStringList m_outputs;  // output paths, in page order for JPEG pages
     QString m_workFolder;   // folder holding the page files
     std::int32_t m_firstPage = 0;
     std::int32_t m_lastPage = 0;
-
-    // Run in order on each complete staged output by Convert, before any output is moved into
-    // place (the output verification, a text layer and its re-verification). Set by the caller
-    // around Convert; Reset leaves it alone. An exception from a step counts as a failed step.
-    std::vector<StagedOutputStep> m_beforeCommit;
 
   protected:
     // Called by Convert before it stages anything: forgets the outputs an earlier Convert placed.
@@ -108,8 +116,9 @@ class IConvertor {
     // m_outputs[outputIndex] name where it went. The staged file's failure status otherwise.
     HRESULT Place(CStagedOutput& output, int outputIndex);
 
-    // Runs m_beforeCommit on one staged output; kOk, or the first negative result (kFail for a
-    // step that throws or an empty step).
+    // Runs the steps of the current ConvertWithSteps call on one staged output; kOk (also when
+    // Convert was called on its own), or the first negative result (kFail for a step that throws
+    // or an empty step).
     HRESULT RunBeforeCommit(const QString& stagedPath, int outputIndex) const;
 
     // Steps shared by every Prepare: Reset() is left to the caller, so that a subclass resets
@@ -119,4 +128,5 @@ class IConvertor {
   private:
     std::vector<PlacedOutput> replaceable_;  // path and identity of each file it may replace
     std::vector<PlacedOutput> placed_;
+    std::vector<StagedOutputStep> beforeCommit_;  // only while ConvertWithSteps runs
 };

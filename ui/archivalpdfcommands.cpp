@@ -25,15 +25,14 @@ void CMainDlg::OnArchivalPdf() {
 }
 
 void CMainDlg::PrepareArchivalPdf(const IConvertor* convertor) {
-    saveJob_.archivalReport.reset();
-    saveJob_.archivalPdf = archivalPdf_.enabled && convertor != nullptr &&
-                           convertor->GetExtension() == QStringLiteral(".pdf");
+    saveJob_.steps.archival = archivalPdf_.enabled && convertor != nullptr &&
+                              convertor->GetOutputKind() == IConvertor::OutputKind::Pdf;
 }
 
 void CMainDlg::ReportArchivalPdf() {
-    const std::shared_ptr<archive::ArchiveReport> report = std::move(saveJob_.archivalReport);
-    if (report && report->ran && !report->result.ok) {
-        ShowMessageBox(this, MessageText(kTextArchivalPdfRefused).arg(report->result.reason),
+    const archive::ArchiveReport& report = saveJob_.result.archival;
+    if (report.ran && !report.result.ok) {
+        ShowMessageBox(this, MessageText(kTextArchivalPdfRefused).arg(report.result.reason),
                        FindTableText(MessageTextTable, kCaptionSave), MB_OK | MB_ICONERROR);
     }
 }

@@ -239,8 +239,8 @@ class CMainDlg : public DialogFrame, public ISaveJobOwner {
     // after checking that its language data is there. False (with the message shown) when it is
     // not: the save must not start, nothing has been downloaded.
     bool PrepareTextLayer(const IConvertor* convertor);
-    // After a save: tells the user when the PDF was saved without the text layer asked for.
-    // False then: the save did not do all that was asked, so the document stays in its box.
+    // After a save: tells the user when the PDF was saved without the text layer asked for
+    // (false then: the save did not do all that was asked, and its delete keeps the document).
     bool ReportTextLayer();
     // Settings › Archival PDF (PDF/A-1b): turns the archival form of PDF outputs on or off.
     void OnArchivalPdf();

@@ -8,6 +8,7 @@
 
 #include "app/folders/digitfilter.h"
 #include "device/deviceaccess.h"
+#include "save/convertorchoice.h"
 #include "ui/maindialog.h"
 #include "ui/outputchecks.h"
 #include "ui/progress/runsavejob.h"
@@ -138,20 +139,25 @@ void CMainDlg::StartSave() {
         ReportArchivalPdf();
         return;  // nothing complete was saved: the document stays in its box
     }
-    const bool whole = ReportTextLayer();  // without its text layer the document stays
+    // A PDF without the text layer asked for is said so here; its delete then keeps the document
+    // in its box and says that too (DeleteAfterSave: Incomplete).
+    ReportTextLayer();
 
-    if (deleteAfterSave_ == 1 && whole) {
+    if (deleteAfterSave_ == 1) {
         // Deleted only when the outputs are durable and the device still lists the document
         // as it was saved (same page count and timestamp).
         const std::uint32_t key = TreeKeyOf(SelectedTreeItem());
         const int boxIndex = DeviceAccess::FindBoxIndex(device_, key);
-        const DocumentEntry saved =
-            SavedDocumentEntry(device_, documentIndex, item->text(2), item->text(1));
+        const SavedDocument saved{device_, key, boxIndex, password_.password,
+                                  SavedDocumentEntry(device_, documentIndex, item->text(2),
+                                                     item->text(1))};
         std::int32_t code = 0;
-        const DeleteOutcome outcome = DeleteIfUnchanged(device_, key, boxIndex, password_.password,
-                                                        saved, convertor->m_outputs, &code);
+        const DeleteOutcome outcome = DeleteAfterSave(saved, saveJob_.result, {}, &code);
         if (!ReportDeleteOutcome(this, outcome, code, [this](int c) { ReportDeviceError(c); })) {
             return;
+        }
+        if (outcome == DeleteOutcome::PartOnly || outcome == DeleteOutcome::Incomplete) {
+            return;  // nothing was sent: the list stands as it is
         }
         code = 0;
         if (DeviceAccess::ListDocuments(device_, key, boxIndex, password_.password, &code) != 0) {
@@ -177,12 +183,7 @@ void CMainDlg::StartSimpleSave() {
     readFields();
     const int pageCount = LeadingNumber(simplePagesText_);
 
-    int type = kConvertorPdf;
-    if (simpleFormatText_ == QStringLiteral("TIFF")) {
-        type = kConvertorTiff;
-    } else if (simpleFormatText_ == QStringLiteral("JPEG")) {
-        type = kConvertorJpeg;
-    }
+    const int type = ConvertorTypeForFormatText(simpleFormatText_);
     // The colour class of the document on show, which after a save is an older one than the
     // newest document the record describes.
     const int documentIndex = simpleDocument_.index - savedCount;
@@ -209,18 +210,17 @@ void CMainDlg::StartSimpleSave() {
         ReportArchivalPdf();
         return;  // nothing complete was saved: the document stays in its box
     }
-    const bool whole = ReportTextLayer();  // without its text layer the document stays
+    ReportTextLayer();  // as in the advanced save
 
-    if (settings_.DeleteFile != 0 && whole) {
+    if (settings_.DeleteFile != 0) {
         // The box listed again for the check is put back as it was: the positions of the
         // listing made when the newest document was shown stay valid.
-        const DocumentEntry saved =
+        const SavedDocument saved{
+            device_, 0, settings_.boxIndex, password_.password,
             SavedDocumentEntry(device_, documentIndex, simplePageCounts_.value(documentIndex),
-                               simpleTimestamps_.value(documentIndex));
+                               simpleTimestamps_.value(documentIndex))};
         std::int32_t code = 0;
-        const DeleteOutcome outcome =
-            DeleteIfUnchanged(device_, 0, settings_.boxIndex, password_.password, saved,
-                              convertor->m_outputs, &code);
+        const DeleteOutcome outcome = DeleteAfterSave(saved, saveJob_.result, {}, &code);
         ReportDeleteOutcome(this, outcome, code, [this](int c) { ReportDeviceError(c); });
     }
     savedCount += 1;

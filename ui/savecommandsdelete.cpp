@@ -34,6 +34,13 @@ bool ReportDeleteOutcome(QWidget* owner, DeleteOutcome outcome, std::int32_t cod
         case DeleteOutcome::Changed:
             ShowMessage(owner, 21017, 20002);
             break;
+        case DeleteOutcome::PartOnly:
+            ShowMessage(owner, 21090, 20002);
+            break;
+        case DeleteOutcome::Incomplete:
+            ShowMessage(owner, 21091, 20002);
+            break;
+        case DeleteOutcome::NotSaved:
         case DeleteOutcome::DeleteFailed:
             reportDeviceError(code);
             break;

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "device/devicetables.h"
-#include "verify/deleteifunchanged.h"
+#include "save/savepipeline.h"
 
 class QWidget;
 struct MFPInfo;
@@ -21,7 +21,9 @@ DocumentEntry SavedDocumentEntry(const MFPInfo& mfp, int documentIndex, const QS
 
 // Tells the user what became of a delete after a save, owned by `owner`: an output that could
 // not be made safe on disk "Failed to save the file." (Save); a document that changed on the
-// device since it was listed text 21017 (Save); a refused listing or DELETE through
+// device since it was listed text 21017 (Save); a save of a part of the document text 21090
+// (Save); a save without everything asked (a text layer) text 21091 (Save); a refused listing or
+// DELETE through
 // `reportDeviceError` with the device's code. A document deleted, or gone from the box already,
 // shows nothing. Returns false only for NotDurable, after which the caller stops.
 bool ReportDeleteOutcome(QWidget* owner, DeleteOutcome outcome, std::int32_t code,

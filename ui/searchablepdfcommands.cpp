@@ -6,7 +6,6 @@
 #include "app/texts/texttables.h"
 #include "convert/convertor.h"
 #include "ocr/languages.h"
-#include "ocr/textlayerstep.h"
 #include "platform/messagebox.h"
 #include "ui/maindialog.h"
 #include "ui/searchablepdftexts.h"
@@ -25,8 +24,7 @@ void CMainDlg::OnSearchablePdf() {
 }
 
 bool CMainDlg::PrepareTextLayer(const IConvertor* convertor) {
-    saveJob_.textLayerLanguages.clear();
-    saveJob_.textLayerReport.reset();
+    saveJob_.steps.textLayerLanguages.clear();
     if (!searchablePdf_.enabled || convertor == nullptr ||
         convertor->GetExtension() != QStringLiteral(".pdf")) {
         return true;
@@ -37,13 +35,12 @@ bool CMainDlg::PrepareTextLayer(const IConvertor* convertor) {
                        MB_OK | MB_ICONERROR);
         return false;
     }
-    saveJob_.textLayerLanguages = searchablePdf_.languages;
+    saveJob_.steps.textLayerLanguages = searchablePdf_.languages;
     return true;
 }
 
 bool CMainDlg::ReportTextLayer() {
-    const std::shared_ptr<ocr::TextLayerReport> report = std::move(saveJob_.textLayerReport);
-    const QString notice = report ? TextLayerNoticeText(*report) : QString();
+    const QString notice = TextLayerNoticeText(saveJob_.result.textLayer);
     if (!notice.isEmpty()) {
         ShowMessageBox(this, notice, FindTableText(MessageTextTable, kCaptionSave),
                        MB_OK | MB_ICONWARNING);

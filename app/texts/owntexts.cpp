@@ -191,6 +191,9 @@ constexpr OwnText kOwnTexts[] = {
     // The program's own: the archival form of PDF outputs
     {21074, u"Archival PDF (PDF/A-1b)"},
     {21075, u"The PDF could not be written as an archival PDF (PDF/A-1b), so it was not saved: %1"},
+    // The program's own: a save that is not the whole document, or not all that was asked
+    {21090, u"Only part of the document was saved, so it was not deleted from the box."},
+    {21091, u"The document was saved without everything that was asked for, so it was not deleted from the box."},
     // Menus
     {30001, u"Settings"},
     {30101, u"Mode Change"},

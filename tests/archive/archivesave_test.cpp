@@ -20,7 +20,7 @@
 #include "convert/convertorfactory.h"
 #include "device/devicetables.h"
 #include "tests/support/outputfiles.h"
-#include "verify/verifiedsave.h"
+#include "save/verifiedsave.h"
 
 namespace {
 

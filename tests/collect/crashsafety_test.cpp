@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "app/folders/workfolders.h"
-#include "collect/batchsteps.h"
+#include "save/savesteps.h"
 #include "collect/journal.h"
 #include "device/deviceaccess.h"
 #include "tests/collect/batchfixture.h"
@@ -81,14 +81,9 @@ TEST(BatchCrashProbe, DISABLED_Run) {
     mfp.httpPortNumber = static_cast<std::uint16_t>(std::atoi(std::getenv(kPortVariable)));
     QStringList names;
     ASSERT_EQ(DeviceAccess::ListBoxes(mfp, names), 1);
-    SetBatchStepHook([](const char* step, std::uint32_t fileId) { Announce(StepName(step, fileId)); });
+    SetSaveStepHook([](const char* step, std::uint32_t fileId) { Announce(StepName(step, fileId)); });
     AnnouncePages observer;
     BatchRequest request = ProbeRequest(mfp, QString::fromUtf8(std::getenv(kOutVariable)));
-    // The output is complete and verified, still under its temporary name: before its rename.
-    request.extraSteps.push_back([](const QString&, int) {
-        Announce(StepName("staged", currentFileId));
-        return platform::kOk;
-    });
     const BatchResult result = RunBatch(request, &observer, nullptr);
     Announce(result.kind == BatchResult::Done ? "done" : "not-done");
 }

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "collect/filenametemplate.h"
-#include "collect/outputnames.h"
+#include "save/outputnames.h"
 #include "convert/colorpdfconvertor.h"
 #include "convert/jpgpassthruconvertor.h"
 
@@ -156,6 +156,16 @@ TEST_F(OutputNamesTest, JpegPagesMoveOnWhenAnyPageNameIsTaken) {
     ASSERT_GE(PrepareFreeOutputs(jpeg, folder.path(), QStringLiteral("memo"), work.path(), 1, 3), 0);
     EXPECT_EQ(Names(jpeg), (QStringList{QStringLiteral("memo-2-1.jpg"), QStringLiteral("memo-2-2.jpg"),
                                         QStringLiteral("memo-2-3.jpg")}));
+}
+
+// A file at a name an earlier, unfinished save chose is not that save's to take back: it may be
+// another document's by now.
+TEST_F(OutputNamesTest, ExistingFilesAreNeverTakenWhoeverNamedThem) {
+    CColorPdfConvertor pdf;
+    Touch(QStringLiteral("memo.pdf"));
+    Touch(QStringLiteral("memo-2.pdf"));
+    ASSERT_GE(PrepareFreeOutputs(pdf, folder.path(), QStringLiteral("memo"), work.path(), 1, 1), 0);
+    EXPECT_EQ(Names(pdf), QStringList{QStringLiteral("memo-3.pdf")});
 }
 
 TEST_F(OutputNamesTest, OverlongNamesAreCutWithRoomForSuffixAndExtension) {

@@ -213,6 +213,53 @@ TEST_F(CommandsTest, DeleteAfterSaveRemovesTheDocumentOnlyAfterSuccess) {
     EXPECT_GT(deleteAt, lastDownload);
 }
 
+// A part is never the whole: with "Current page" or "Pages" short of every page, "Delete after
+// save" keeps the document in its box and says so; "Pages" covering every page is the whole.
+TEST_F(CommandsTest, DeleteAfterSaveOfAPartKeepsTheDocument) {
+    struct RangeCase {
+        const char* name;
+        int rangeButton;
+        const char* first;
+        const char* last;
+        int pages;      // in the saved PDF
+        bool deleted;
+    };
+    const RangeCase cases[] = {
+        {"CurrentPage", CMainDlg::IdRangeCurrent, "", "", 1, false},
+        {"PagesOneToFour", CMainDlg::IdRangePages, "1", "4", 4, false},
+        {"PagesTwoToFive", CMainDlg::IdRangePages, "2", "5", 4, false},
+        {"PagesOneToFive", CMainDlg::IdRangePages, "1", "5", 5, true},
+    };
+    settings.DeleteFile = 1;
+    OpenWindow();
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickBox(realbox::kBox);
+        ASSERT_TRUE(SelectDocument(realbox::kColourIndex));
+        if (c.rangeButton == CMainDlg::IdRangePages) {
+            ChoosePages(QString::fromLatin1(c.first), QString::fromLatin1(c.last));
+        } else {
+            window().control<QAbstractButton>(c.rangeButton)->click();
+        }
+        sim_->clearRequests();
+        const qsizetype shown = MessageTexts().size();
+        const QString name = QString::fromLatin1(c.name) + QStringLiteral(".pdf");
+        SaveDialogScript dialog;
+        dialog.choose(Output(name), 1);
+        ProgressOk progress;
+
+        window().runCommand(CMainDlg::IdSave);
+
+        EXPECT_EQ(testfiles::CheckedPdfPages(Output(name)), c.pages);
+        EXPECT_EQ(StoreHas(realbox::kColour), !c.deleted);
+        EXPECT_EQ(DeleteRequests(), c.deleted ? 1 : 0);
+        EXPECT_EQ(MessageTexts().mid(shown),
+                  c.deleted ? QStringList()
+                            : QStringList{"Only part of the document was saved, so it was not "
+                                          "deleted from the box."});
+    }
+}
+
 TEST_F(CommandsTest, FailingDeleteAfterSaveStillListsTheBoxAgain) {
     settings.DeleteFile = 1;
     OpenWindow();

@@ -126,10 +126,13 @@ TEST_F(SearchableSaveTest, CancelDuringRecognitionKeepsThePlainPdfAndSaysSo) {
     const QString pdf = settings.folderPath + u'/' + SavedPdfs().front();
     EXPECT_EQ(testfiles::CheckedPdfPages(pdf), 1);
     EXPECT_TRUE(PdfText(pdf).isEmpty());
-    ASSERT_EQ(MessageTexts().size(), 1);
+    ASSERT_EQ(MessageTexts().size(), 2);
     EXPECT_TRUE(MessageTexts().front().contains(QStringLiteral("without a text layer")))
         << MessageTexts().front().toStdString();
-    // The PDF lacks the text layer asked for: with delete after save on, the document stays.
+    // The plain PDF is kept, but it is not everything that was asked for: the document stays.
+    EXPECT_EQ(MessageTexts().back(), QStringLiteral("The document was saved without everything "
+                                                    "that was asked for, so it was not deleted "
+                                                    "from the box."));
     EXPECT_TRUE(StoreHas(kTextDocument));
 }
 

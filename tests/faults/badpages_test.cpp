@@ -22,7 +22,7 @@
 #include "tests/faults/faultfixture.h"
 #include "tests/support/outputfiles.h"
 #include "ui/progress/progressdialog.h"
-#include "verify/deleteifunchanged.h"
+#include "save/deleteifunchanged.h"
 
 using namespace convert;
 using namespace testfiles;

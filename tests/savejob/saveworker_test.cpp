@@ -69,6 +69,7 @@ TEST_P(SaveWorkerTest, StatesFollowTheJob) {
     table.count = 1;
     table.entries[0].fileId = 0x1A2F3;
     table.entries[0].imageFormat = 1;
+    table.entries[0].pages = 3;
     RecordingConvertor convertor;
     convertor.SetWorkFolder(work.path());
     convertor.SetPageRange(1, 3);

@@ -64,7 +64,7 @@ class OutputCheckTest : public testing::TestWithParam<Format> {
         EXPECT_GE(convertor->SetWorkFolder(work.path()), 0);
         EXPECT_GE(convertor->SetPageRange(1, kPages), 0);
         std::vector<Seen> seen;
-        convertor->m_beforeCommit.push_back([&](const QString& staged, int index) -> HRESULT {
+        const StagedOutputStep look = [&](const QString& staged, int index) -> HRESULT {
             if (damage) {
                 QFile file(staged);
                 if (file.open(QIODevice::ReadWrite) && file.seek(file.size() / 2)) {
@@ -85,9 +85,9 @@ class OutputCheckTest : public testing::TestWithParam<Format> {
             one.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
             seen.push_back(one);
             return convert::kOk;
-        });
+        };
         const std::vector<PageImageInfo> infos = testfiles::PageInfos(1, kPages);
-        convertor->Convert(infos.data(), kDocument);
+        convertor->ConvertWithSteps(infos.data(), kDocument, {look});
         return seen;
     }
 };

@@ -64,45 +64,23 @@ bool RunBatchCommand(QWidget* owner, const BatchCommandContext& context) {
     CBatchProgressDlg progress(owner);
     // The text layer of each PDF: its pages shown in the progress window; the notices of PDFs
     // saved without it are shown after the batch.
-    auto report = std::make_shared<ocr::TextLayerReport>();
-    QStringList notices;
     if (dialog.searchablePdf()) {
-        ocr::TextLayerOptions options;
-        options.languages = dialog.languages();
-        const auto step = ocr::MakeTextLayerStep(
-            options, progress.cancelFlag(),
-            [&progress](int page, int pages) {
-                QMetaObject::invokeMethod(
-                    &progress, [&progress, page, pages] { progress.showRecognition(page, pages); },
-                    Qt::QueuedConnection);
-            },
-            report, {.failOnCancel = true, .failOnError = request.deleteAfterSave});
-        // Runs on the batch's thread; the notices are read once the batch has ended.
-        request.extraSteps.push_back([step, report, &notices](const QString& path, int index) {
-            const HRESULT result = step(path, index);
-            if (const QString notice = TextLayerNoticeText(*report); !notice.isEmpty()) {
-                notices << notice;
-            }
-            *report = {};
-            return result;
-        });
+        request.steps.textLayerLanguages = dialog.languages();
     }
     // The archival form, after the text layer so that it holds it. A PDF it refuses fails its
     // document (nothing placed); the reasons are shown after the batch.
-    QStringList refusals;
-    if (dialog.archivalPdf()) {
-        auto archival = std::make_shared<archive::ArchiveReport>();
-        const auto step = archive::MakeArchiveStep(archival);
-        request.extraSteps.push_back([step, archival, &refusals](const QString& path, int index) {
-            const HRESULT result = step(path, index);
-            if (archival->ran && !archival->result.ok) {
-                refusals << MessageText(kTextArchivalPdfRefused).arg(archival->result.reason);
-            }
-            *archival = {};
-            return result;
-        });
-    }
+    request.steps.archival = dialog.archivalPdf();
     const BatchResult result = progress.run(request);
+    QStringList notices;
+    QStringList refusals;
+    for (const DocumentResult& document : result.documents) {
+        if (const QString notice = TextLayerNoticeText(document.textLayer); !notice.isEmpty()) {
+            notices << notice;
+        }
+        if (document.archival.ran && !document.archival.result.ok) {
+            refusals << MessageText(kTextArchivalPdfRefused).arg(document.archival.result.reason);
+        }
+    }
     if (!notices.isEmpty()) {
         ShowMessageBox(owner, notices.join(u'\n'), MessageText(kTextBatchCaption),
                        MB_OK | MB_ICONWARNING);

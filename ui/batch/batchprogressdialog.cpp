@@ -45,6 +45,11 @@ class ProgressForwarder : public IBatchObserver {
     void documentFinished(int, int, const DocumentResult& doc) override {
         timeLeft_.documentFinished(doc);
     }
+    void textLayerPage(int done, int total) override {
+        QMetaObject::invokeMethod(
+            dialog_, [d = dialog_, done, total] { d->showRecognition(done, total); },
+            Qt::QueuedConnection);
+    }
 
   private:
     CBatchProgressDlg* dialog_;

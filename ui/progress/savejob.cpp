@@ -1,7 +1,6 @@
 #include "ui/progress/savejob.h"
 
 #include "device/deviceaccess.h"
-#include "ocr/textlayerstep.h"
 
 SaveJob::SaveJob() : downloadPage(&DeviceAccess::DownloadPageForSave) {}
 

@@ -7,15 +7,11 @@
 #include <functional>
 #include <memory>
 
-#include "verify/verifiedsave.h"
+#include "save/extrasteps.h"
+#include "save/saveresult.h"
+#include "save/verifiedsave.h"
 
 class CProgressDlg;
-namespace archive {
-struct ArchiveReport;
-}
-namespace ocr {
-struct TextLayerReport;
-}
 class IConvertor;
 struct MFPInfo;
 struct PageImageInfo;
@@ -56,22 +52,17 @@ struct SaveJob {
     // wrap it to pause or fail a page). Not part of the record's state: Reset() keeps it.
     PageDownloadFunction downloadPage;
 
-    // Text recognition of a PDF output (Settings › Searchable PDF): the languages ("eng"),
-    // empty when off. Set by the main window before each save; Reset() keeps it.
-    QString textLayerLanguages;
-    // What the text layer step reported in the last save (null when it did not run): written by
-    // the worker, read by the main window once RunSaveJob has returned; Reset() keeps it.
-    std::shared_ptr<ocr::TextLayerReport> textLayerReport;
+    // What the save does beyond its outputs (Settings › Searchable PDF: the text layer; Settings
+    // › Archival PDF: the PDF/A-1b form). Set by the main window before each save; Reset() keeps
+    // it.
+    ExtraSteps steps;
+    // What the last save's pipeline reported: written by the worker, read by the main window
+    // once RunSaveJob has returned (its delete after save, its notices); Reset() keeps it.
+    SaveResult result;
     // Cancel while pages are being recognized stops the recognition only: the save goes on and
     // keeps the PDF without its text layer.
     std::atomic<std::int32_t> textLayerCancel{0};
     std::atomic<bool> recognizing{false};
-
-    // The archival form of a PDF output (Settings › Archival PDF): set by the main window before
-    // each save; Reset() keeps it. Its report of the last save (null when it did not run) is
-    // written by the worker and read by the main window once RunSaveJob has returned.
-    bool archivalPdf = false;
-    std::shared_ptr<archive::ArchiveReport> archivalReport;
 
     SaveJob();
 

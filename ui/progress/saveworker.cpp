@@ -6,11 +6,10 @@
 
 #include "app/folders/workfolders.h"
 #include "app/settings/currentsettings.h"
-#include "archive/archivestep.h"
 #include "convert/convertor.h"
-#include "ocr/textlayerstep.h"
 #include "platform/textconv.h"
-#include "verify/verifiedsave.h"
+#include "device/devicetables.h"
+#include "save/savepipeline.h"
 
 namespace {
 
@@ -36,35 +35,13 @@ void SetState(SaveJob& job, std::int32_t state) {
     }
 }
 
-// The text layer step of a PDF save: shows "Recognizing text" with page k of n while it runs,
-// cancels with the job's recognition flag, and leaves its report in the job.
-StagedOutputStep TextLayerStep(SaveJob& job, std::int32_t first, std::int32_t last) {
-    ocr::TextLayerOptions options;
-    options.languages = job.textLayerLanguages;
-    job.textLayerReport = std::make_shared<ocr::TextLayerReport>();
-    StagedOutputStep step = ocr::MakeTextLayerStep(
-        options, &job.textLayerCancel,
-        [&job](int done, int total) {
-            job.last = total;
-            SetStateAndCurrent(job, kSaveJobRecognizing, done);
-        },
-        job.textLayerReport);
-    return [&job, step, first, last](const QString& stagedPath, int outputIndex) {
-        job.recognizing = true;
-        job.last = last - first + 1;
-        SetStateAndCurrent(job, kSaveJobRecognizing, 0);
-        const HRESULT result = step(stagedPath, outputIndex);
-        job.recognizing = false;
-        job.last = last;
-        SetStateAndCurrent(job, kSaveJobConverting, last);
-        return result;
-    };
-}
-
-// Downloads, checks and converts the range through the verified save. Returns when the job has
+// Downloads, checks and converts the range through the save pipeline. Returns when the job has
 // reached its last state before Finished. A page that arrives but fails its check ends the job as
-// a failed download of that page; an output that fails its check as a failed conversion.
+// a failed download of that page; an output that fails its check as a failed conversion. While a
+// PDF's text is recognized the job shows "Recognizing text" with page k of n, and the dialog's
+// Cancel stops the recognition only.
 void RunJob(SaveJob& job) {
+    job.result = SaveResult();
     IConvertor* convertor = job.convertor;
     if (convertor == nullptr) {
         SetStateAndCurrent(job, kSaveJobConversionFailed, 0);
@@ -84,49 +61,61 @@ void RunJob(SaveJob& job) {
         Notify(job);
     }
 
-    VerifiedSaveRequest request;
+    SaveRequest request;
     request.mfp = GetMFPInfo();
     request.documentIndex = job.documentIndex;
-    request.convertor = convertor;
-    request.cancelRequested = &job.cancelRequested;
+    const DocumentTable& table = DocumentTableFor(request.mfp);
+    if (job.documentIndex >= 0 && job.documentIndex < kDocumentTableSize) {
+        request.document = table.entries[job.documentIndex];
+    }
+    request.prepared = convertor;
+    request.workFolder = convertor->m_workFolder;
+    request.cancel = &job.cancelRequested;
+    request.stepCancel = &job.textLayerCancel;
     request.download = job.downloadPage;  // null: the device access layer's download
-    request.onPage = [&job](int page, int) {
+    request.steps = job.steps;
+    request.progress.pageChecked = [&job](int page, int, int) {
         if (job.current != page) {
             job.current = page;
             Notify(job);
         }
     };
-    request.onConverting = [&job] { SetState(job, kSaveJobConverting); };
-    job.textLayerReport.reset();
-    if (!job.textLayerLanguages.isEmpty() && convertor->GetExtension() == u".pdf") {
-        request.extraSteps.push_back(TextLayerStep(job, first, last));
-    }
-    // The archival form comes last, so that it holds the text layer.
-    job.archivalReport.reset();
-    if (job.archivalPdf && convertor->GetExtension() == u".pdf") {
-        job.archivalReport = std::make_shared<archive::ArchiveReport>();
-        request.extraSteps.push_back(archive::MakeArchiveStep(job.archivalReport));
-    }
+    request.progress.converting = [&job] { SetState(job, kSaveJobConverting); };
+    request.progress.steps.textLayerStarted = [&job, first, last] {
+        job.recognizing = true;
+        job.last = last - first + 1;
+        SetStateAndCurrent(job, kSaveJobRecognizing, 0);
+    };
+    request.progress.steps.textLayerPage = [&job](int done, int total) {
+        job.last = total;
+        SetStateAndCurrent(job, kSaveJobRecognizing, done);
+    };
+    request.progress.steps.textLayerEnded = [&job, last] {
+        job.recognizing = false;
+        job.last = last;
+        SetStateAndCurrent(job, kSaveJobConverting, last);
+    };
 
-    const VerifiedSaveResult result = RunVerifiedSave(request);
-    switch (result.outcome) {
-        case VerifiedSaveOutcome::Saved:
+    job.result = RunSavePipeline(request);
+    switch (job.result.failure) {
+        case SaveFailure::None:
             job.converted = true;
             if (job.current != last) {
                 job.current = last;
                 Notify(job);
             }
             break;
-        case VerifiedSaveOutcome::DownloadFailed:
-        case VerifiedSaveOutcome::PageRejected:
-            SetStateAndCurrent(job, kSaveJobDownloadFailed, result.page);
+        case SaveFailure::DownloadFailed:
+        case SaveFailure::PageRejected:
+            SetStateAndCurrent(job, kSaveJobDownloadFailed, job.result.page);
             break;
-        case VerifiedSaveOutcome::Cancelled:
+        case SaveFailure::Cancelled:
             SetState(job, kSaveJobCancelled);
             ClearSaveWorkFolder(convertor);
             break;
-        case VerifiedSaveOutcome::ConversionFailed:
-        case VerifiedSaveOutcome::OutputRejected:
+        case SaveFailure::Refused:
+        case SaveFailure::ConversionFailed:
+        case SaveFailure::OutputRejected:
             SetStateAndCurrent(job, kSaveJobConversionFailed, 0);
             ClearSaveWorkFolder(convertor);
             break;

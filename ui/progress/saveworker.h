@@ -5,7 +5,7 @@
 class IConvertor;
 
 // The save worker, run on a thread of its own for each save: runs the verified save
-// (verify/verifiedsave.h) over the convertor's range (m_firstPage..m_lastPage) of the job's
+// (save/verifiedsave.h) over the convertor's range (m_firstPage..m_lastPage) of the job's
 // document with job->downloadPage, stopping at the first page that fails to arrive or its check,
 // or at the first page after which a cancel request is seen (a transfer in progress is given up
 // once the request is seen), then lets the convertor write the output, checked before it is

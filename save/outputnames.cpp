@@ -1,11 +1,9 @@
-#include "collect/outputnames.h"
+#include "save/outputnames.h"
 
 #include <QFileInfo>
 
-#include "collect/filenametemplate.h"
 #include "convert/convertor.h"
 #include "convert/freename.h"
-#include "convert/jpgpassthruconvertor.h"
 
 using namespace convert;
 
@@ -13,7 +11,7 @@ namespace {
 
 // Longest counter suffix the JPEG convertor adds to a page's name ("-" and the page count).
 int PageSuffixBytes(const IConvertor& convertor, int firstPage, int lastPage) {
-    if (dynamic_cast<const CJpgPassthruConvertor*>(&convertor) == nullptr) {
+    if (convertor.GetOutputKind() != IConvertor::OutputKind::JpegPages) {
         return 0;
     }
     return static_cast<int>(QString::number(lastPage - firstPage + 1).size()) + 1;

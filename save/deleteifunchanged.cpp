@@ -1,4 +1,4 @@
-#include "verify/deleteifunchanged.h"
+#include "save/deleteifunchanged.h"
 
 #include <exception>
 #include <memory>
@@ -106,6 +106,12 @@ const char* DeleteOutcomeName(DeleteOutcome outcome) {
             return "delete failed";
         case DeleteOutcome::NotDurable:
             return "not durable";
+        case DeleteOutcome::NotSaved:
+            return "not saved";
+        case DeleteOutcome::PartOnly:
+            return "part only";
+        case DeleteOutcome::Incomplete:
+            return "incomplete";
     }
     return "unknown";
 }

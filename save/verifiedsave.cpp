@@ -1,4 +1,4 @@
-#include "verify/verifiedsave.h"
+#include "save/verifiedsave.h"
 
 #include <cstdlib>
 #include <exception>
@@ -12,16 +12,13 @@
 #include <chrono>
 #include <utility>
 
-#include "convert/jpgpassthruconvertor.h"
 #include "convert/pagefilename.h"
-#include "convert/pdfconvertor.h"
-#include "convert/tiffconvertor.h"
 #include "device/deviceaccess.h"
 #include "device/devicetables.h"
+#include "device/transfercancel.h"
 #include "ostrel/ostrel.h"
 #include "verify/outputcheck.h"
 #include "verify/pagecheck.h"
-#include "device/transfercancel.h"
 
 namespace {
 
@@ -42,35 +39,40 @@ bool CancelSeen(const VerifiedSaveRequest& request) {
 }
 
 // The output verification as a before-commit step: the independent reader that suits the
-// convertor's output, against the checks of the pages it must hold. `rejection` keeps the reason
-// of a failed check for the result.
-StagedOutputStep OutputVerification(const IConvertor& convertor,
-                                    const std::vector<PageCheck>& pages, QString& rejection) {
-    enum class Kind { Pdf, Tiff, Jpeg, Unknown } kind = Kind::Unknown;
-    if (dynamic_cast<const IPdfConvertor*>(&convertor) != nullptr) {
-        kind = Kind::Pdf;
-    } else if (dynamic_cast<const CTiffConvertor*>(&convertor) != nullptr) {
-        kind = Kind::Tiff;
-    } else if (dynamic_cast<const CJpgPassthruConvertor*>(&convertor) != nullptr) {
-        kind = Kind::Jpeg;
-    }
-    return [kind, &pages, &rejection](const QString& staged, int outputIndex) -> HRESULT {
+// convertor's kind of output, against the checks of the pages it must hold. `rejection` keeps the
+// reason of a failed check for the result; `files` the size and SHA-256 of each output as it
+// passed, so the last verification describes the bytes that are moved into place.
+StagedOutputStep OutputVerification(IConvertor::OutputKind kind, const std::vector<PageCheck>& pages,
+                                    QString& rejection, std::vector<VerifiedOutput>& files) {
+    return [kind, &pages, &rejection, &files](const QString& staged, int outputIndex) -> HRESULT {
         OutputCheck check;
         switch (kind) {
-            case Kind::Pdf:
+            case IConvertor::OutputKind::Pdf:
                 check = CheckPdfOutput(staged, pages);
                 break;
-            case Kind::Tiff:
+            case IConvertor::OutputKind::MultiPageTiff:
                 check = CheckMultiTiffOutput(staged, pages);
                 break;
-            case Kind::Jpeg:
+            case IConvertor::OutputKind::JpegPages:
                 check = outputIndex >= 0 && static_cast<std::size_t>(outputIndex) < pages.size()
                             ? CheckJpegCopy(staged, pages[static_cast<std::size_t>(outputIndex)])
                             : OutputCheck{false, QStringLiteral("a JPEG copy without its page")};
                 break;
-            case Kind::Unknown:
+            case IConvertor::OutputKind::None:
                 check = OutputCheck{false, QStringLiteral("no reader for this kind of output")};
                 break;
+        }
+        if (check.ok && outputIndex >= 0) {
+            // The check hashed the very bytes it read back: they are what will be placed.
+            if (check.fileSize < 0 || check.fileSha256.size() != 32) {
+                check = OutputCheck{false, QStringLiteral("the output check gave no hash")};
+            } else {
+                if (files.size() <= static_cast<std::size_t>(outputIndex)) {
+                    files.resize(static_cast<std::size_t>(outputIndex) + 1);
+                }
+                files[static_cast<std::size_t>(outputIndex)] =
+                    VerifiedOutput{QString(), check.fileSize, check.fileSha256};
+            }
         }
         if (!check.ok) {
             rejection = check.reason;
@@ -79,21 +81,6 @@ StagedOutputStep OutputVerification(const IConvertor& convertor,
         return convert::kOk;
     };
 }
-
-// Puts the convertor's own steps back when the save ends, whatever way it ends.
-class StepsRestorer {
-  public:
-    explicit StepsRestorer(IConvertor& convertor)
-        : convertor_(convertor), saved_(std::move(convertor.m_beforeCommit)) {}
-    ~StepsRestorer() { convertor_.m_beforeCommit = std::move(saved_); }
-    StepsRestorer(const StepsRestorer&) = delete;
-    StepsRestorer& operator=(const StepsRestorer&) = delete;
-    const std::vector<StagedOutputStep>& saved() const { return saved_; }
-
-  private:
-    IConvertor& convertor_;
-    std::vector<StagedOutputStep> saved_;
-};
 
 VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
     IConvertor* convertor = request.convertor;
@@ -212,18 +199,21 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
     }
 
     QString rejection;
-    const StepsRestorer restorer(*convertor);
-    const StagedOutputStep verification = OutputVerification(*convertor, checks, rejection);
-    std::vector<StagedOutputStep> steps = restorer.saved();
-    steps.push_back(verification);
+    std::vector<VerifiedOutput> files;
+    const StagedOutputStep verification =
+        OutputVerification(convertor->GetOutputKind(), checks, rejection, files);
+    std::vector<StagedOutputStep> steps{verification};
     for (const StagedOutputStep& extra : request.extraSteps) {
         steps.push_back(extra);
         steps.push_back(verification);
     }
-    convertor->m_beforeCommit = std::move(steps);
-    const HRESULT converted = convertor->Convert(info.get(), fileId);
+    const HRESULT converted = convertor->ConvertWithSteps(info.get(), fileId, std::move(steps));
     if (!rejection.isEmpty()) {
         return Outcome(VerifiedSaveOutcome::OutputRejected, 0, rejection);
+    }
+    if (converted < 0 && CancelSeen(request)) {
+        // A step saw the stop and abandoned the save: nothing was placed.
+        return Outcome(VerifiedSaveOutcome::Cancelled, 0, QStringLiteral("cancelled"));
     }
     if (converted < 0) {
         return Outcome(VerifiedSaveOutcome::ConversionFailed, 0,
@@ -232,6 +222,14 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
     }
     VerifiedSaveResult result = Outcome(VerifiedSaveOutcome::Saved, 0, QString());
     result.outputs = convertor->m_outputs;
+    if (files.size() != static_cast<std::size_t>(result.outputs.size())) {
+        return Outcome(VerifiedSaveOutcome::OutputRejected, 0,
+                       QStringLiteral("an output was placed without its check"));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i].path = result.outputs.at(static_cast<qsizetype>(i));
+    }
+    result.files = std::move(files);
     result.firstPageSha256 = checks.empty() ? QByteArray() : checks.front().dataSha256;
     return result;
 }

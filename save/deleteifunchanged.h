@@ -17,6 +17,9 @@ enum class DeleteOutcome {
     Gone,          // no document with the saved fileId is listed any more: nothing sent
     DeleteFailed,  // the box could not be listed again, or the device refused the DELETE
     NotDurable,    // an output could not be flushed to stable storage: nothing sent
+    NotSaved,      // the save did not succeed: nothing sent
+    PartOnly,      // only a page range was saved: a part is never the whole, nothing sent
+    Incomplete,    // an extra step asked for (a text layer) was not done: nothing sent
 };
 
 // Deletes the saved document from its box, but only when:

@@ -15,7 +15,7 @@
 #include "tests/support/simulatorprocess.h"
 #include "tests/support/tempfolder.h"
 #include "tools/mfpsim/simulatorstore.h"
-#include "verify/deleteifunchanged.h"
+#include "save/deleteifunchanged.h"
 
 namespace {
 

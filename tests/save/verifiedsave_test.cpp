@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,7 +21,7 @@
 #include "ostrel/ostrel.h"
 #include "tests/support/outputfiles.h"
 #include "tools/mfpsim/pagedamage.h"
-#include "verify/verifiedsave.h"
+#include "save/verifiedsave.h"
 
 namespace {
 
@@ -106,7 +107,13 @@ TEST_P(VerifiedSaveTest, WholePagesAreSavedAndPassOtherReaders) {
     ASSERT_EQ(result.outcome, VerifiedSaveOutcome::Saved) << result.reason.toStdString();
     EXPECT_EQ(reported, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(result.outputs, convertor_->m_outputs);
-    EXPECT_TRUE(convertor_->m_beforeCommit.empty()) << "the convertor's own steps are restored";
+    ASSERT_EQ(result.files.size(), static_cast<std::size_t>(result.outputs.size()));
+    for (const VerifiedOutput& file : result.files) {
+        const QByteArray bytes = testfiles::ReadAll(file.path);
+        EXPECT_EQ(file.size, bytes.size());
+        EXPECT_EQ(file.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256))
+            << "the hash handed on describes the placed bytes";
+    }
     if (GetParam().type == kConvertorPdf) {
         EXPECT_EQ(testfiles::CheckedPdfPages(result.outputs.value(0)), kPages);
     } else if (GetParam().type == kConvertorTiff) {

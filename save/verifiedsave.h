@@ -1,8 +1,8 @@
 #pragma once
-// The widget-free core of every save: download each page of the convertor's range, check each as
-// it arrives, convert, and check every output by an independent reader while it is still staged,
-// again after every step that rewrites it, before anything is moved into place. Used by the single
-// save's worker, the batch engine and the command-line client.
+// The core of the save pipeline: download each page of the convertor's range, check each as it
+// arrives, convert, and check every output by an independent reader while it is still staged,
+// again after every step that rewrites it, before anything is moved into place. The pipeline
+// (save/savepipeline.h) runs it for the window, the batch and the command-line client.
 
 #include <QByteArray>
 #include <QString>
@@ -52,19 +52,28 @@ enum class VerifiedSaveOutcome {
     Cancelled,         // the cancel flag was seen; nothing reached the destination
 };
 
+// One placed output as the last check read it while it was staged: the bytes that were moved into
+// place under `path`.
+struct VerifiedOutput {
+    QString path;
+    qint64 size = 0;
+    QByteArray sha256;  // raw, 32 bytes
+};
+
 struct VerifiedSaveResult {
     VerifiedSaveOutcome outcome = VerifiedSaveOutcome::ConversionFailed;
     int page = 0;        // the page that failed, else 0
     QString reason;      // one line for a log or a report; empty on Saved
     QStringList outputs; // on Saved: the files written, in order
-    QByteArray firstPageSha256;  // on Saved: PageCheck::dataSha256 of the range's first page
+    std::vector<VerifiedOutput> files;  // on Saved: each output's size and SHA-256, in order
+    QByteArray firstPageSha256;  // SHA-256 of the range's first page file as downloaded
 };
 
 // Runs one save. On Saved every output is in place under its final name, each checked before
 // its rename; nothing is flushed to stable storage here (DeleteIfUnchanged does that before a
 // delete). On every other outcome no output of this save is in the destination (a file that was
 // there before keeps its contents); the page files stay in the work folder for the caller to
-// empty. The convertor's m_beforeCommit is used for the duration of the call and restored after.
+// empty.
 // Contacts the device only through `download`. Never throws.
 VerifiedSaveResult RunVerifiedSave(const VerifiedSaveRequest& request);
 
