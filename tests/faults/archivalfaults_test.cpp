@@ -34,7 +34,7 @@ TEST_F(FaultMatrixTest, ArchivalCopyThatDoesNotFitFailsTheSave) {
     MessageBoxRecorder messages;
     CColorPdfConvertor convertor;
     Ready(convertor, out(), QStringLiteral("archival.pdf"), 1, 3, SaveFolderPath());
-    owner.SaveJobRecord().archivalPdf = true;
+    owner.SaveJobRecord().steps.archival = true;
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
     owner.SaveJobRecord().downloadPage = [&](const MFPInfo& m, int index, int page,
@@ -50,15 +50,14 @@ TEST_F(FaultMatrixTest, ArchivalCopyThatDoesNotFitFailsTheSave) {
     };
     const bool saved = TimedSave(convertor);
     ::setrlimit(RLIMIT_FSIZE, &before);
-    owner.SaveJobRecord().archivalPdf = false;
+    owner.SaveJobRecord().steps.archival = false;
 
     EXPECT_FALSE(saved);
-    const std::shared_ptr<archive::ArchiveReport> report = owner.SaveJobRecord().archivalReport;
-    ASSERT_NE(report, nullptr);
-    EXPECT_TRUE(report->ran);
-    EXPECT_FALSE(report->result.ok);
-    EXPECT_TRUE(report->result.reason.contains(QStringLiteral("cannot be written")))
-        << report->result.reason.toStdString();
+    const archive::ArchiveReport& report = owner.SaveJobRecord().result.archival;
+    EXPECT_TRUE(report.ran);
+    EXPECT_FALSE(report.result.ok);
+    EXPECT_TRUE(report.result.reason.contains(QStringLiteral("cannot be written")))
+        << report.result.reason.toStdString();
     ASSERT_EQ(messages.calls().size(), 1u);
     EXPECT_EQ(messages.calls()[0].text, QStringLiteral("Failed to save the file."));
     EXPECT_TRUE(testfiles::Entries(out()).isEmpty()) << testfiles::Entries(out()).join(u',').toStdString();
