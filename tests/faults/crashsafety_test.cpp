@@ -20,6 +20,7 @@
 
 #include "convert/colorpdfconvertor.h"
 #include "device/deviceaccess.h"
+#include "save/savesteps.h"
 #include "tests/support/outputfiles.h"
 #include "tests/faults/faultfixture.h"
 #include "tools/mfpsim/simulatorstore.h"
@@ -44,10 +45,11 @@ void Step(const char* name) {
     }
 }
 
+// The pipeline announces its own steps ("converting": every page arrived and passed; "staged":
+// the output is complete and verified, not yet placed); the convertor adds the end of Convert.
 class ProbeConvertor : public CColorPdfConvertor {
   public:
     HRESULT Convert(const PageImageInfo* pages, std::uint32_t documentId) override {
-        Step("converting");
         const HRESULT result = CColorPdfConvertor::Convert(pages, documentId);
         Step("converted");
         return result;
@@ -64,6 +66,7 @@ TEST_F(FaultMatrixTest, DISABLED_SaveWithDeleteProbe) {
     StartFaultDevice(3, false, misbehave, false);
     std::printf("store %s\nout %s\n", store_.path().c_str(), out().toStdString().c_str());
     std::fflush(stdout);
+    SetSaveStepHook([](const char* step, std::uint32_t) { Step(step); });
     ProbeConvertor convertor;
     ASSERT_EQ(convertor.Prepare(out(), QStringLiteral("scan.pdf")), kOk);
     ASSERT_EQ(convertor.SetWorkFolder(SaveFolderPath()), kOk);
@@ -77,9 +80,9 @@ TEST_F(FaultMatrixTest, DISABLED_SaveWithDeleteProbe) {
     Step("saved");
     Step("deleting");
     std::int32_t code = 0;
+    const SavedDocument saved{mfp, 0, 1, QString(), DocumentTableFor(mfp).entries[documentIndex]};
     const DeleteOutcome deleted =
-        DeleteIfUnchanged(mfp, 0, 1, QString(), DocumentTableFor(mfp).entries[documentIndex],
-                          convertor.m_outputs, &code);
+        DeleteAfterSave(saved, owner.SaveJobRecord().result, {}, &code);
     Step(deleted == DeleteOutcome::Deleted ? "deleted" : "not-deleted");
 }
 
@@ -166,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     Matrix, CrashSafetyTest,
     testing::Values(CrashCase{"DuringTheDownload", "download-2", "pause download-2", "", false},
                     CrashCase{"DuringTheConversion", "converting", "pause converting", "", false},
+                    CrashCase{"StagedBeforeItsPlace", "staged", "pause staged", "", false},
                     CrashCase{"AfterTheConversion", "converted", "pause converted", "", false},
                     CrashCase{"AfterTheSaveBeforeTheDelete", "saved", "pause saved", "", false},
                     CrashCase{"WhileTheDeleteIsInFlight", "", "step deleting", "stall:DELETE:60",
