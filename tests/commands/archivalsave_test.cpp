@@ -6,8 +6,12 @@
 #include <QLabel>
 #include <QProcess>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "app/settings/profilefilename.h"
 #include "archive/archivalpdfsettings.h"
+#include "device/deviceaccess.h"
 #include "ocr/searchablepdfsettings.h"
 #include "tests/archive/preflight.h"
 #include "tests/commands/commandstestenv.h"
@@ -113,6 +117,42 @@ TEST_F(ArchivalSaveTest, WithSearchablePdfTheArchivalFileHoldsTheText) {
             .simplified()
             .toLower();
     EXPECT_TRUE(text.contains(QStringLiteral("quarry ledger"))) << text.toStdString();
+}
+
+// The destination has room for the plain PDF but not for its archival copy (a file-size limit
+// set once the page has arrived): nothing is saved, the window says why, and the document stays
+// in its box although Delete after save is on.
+TEST_F(ArchivalSaveTest, ArchivalCopyThatDoesNotFitSavesNothingAndSaysWhy) {
+    OpenWindow();
+    // The plain PDF holds the JPEG and about a KiB more; its archival copy adds the colour
+    // profile alone, 6.9 KiB.
+    const rlim_t room = static_cast<rlim_t>(pageData_.size()) + 3000;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    window().SaveJobRecord().downloadPage = [&](const MFPInfo& m, int index, int page,
+                                                PageImageInfo* info) {
+        const int result = DeviceAccess::DownloadPageForSave(m, index, page, info);
+        rlimit limit = before;
+        limit.rlim_cur = room;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return result;
+    };
+    ProgressOk progress;
+    window().runCommand(CMainDlg::IdSimpleSave);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    window().SaveJobRecord().downloadPage = {};
+
+    EXPECT_TRUE(SavedPdf().isEmpty());
+    EXPECT_TRUE(QDir(settings.folderPath).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(settings.folderPath).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    EXPECT_TRUE(StoreHas(kTextDocument));
+    const QString messages = MessageTexts().join(QStringLiteral(" / "));
+    EXPECT_TRUE(messages.contains(QStringLiteral(
+        "The PDF could not be written as an archival PDF (PDF/A-1b), so it was not saved: ")))
+        << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("cannot be written"))) << messages.toStdString();
 }
 
 }  // namespace
