@@ -284,6 +284,17 @@ TEST_F(BatchUiTest, TheProgressWindowTellsPagesASecondAndTheTimeLeft) {
     }
 }
 
+// A file number from the device is shown as the text it is, never read as markup.
+TEST_F(BatchUiTest, TheProgressWindowShowsTheDevicesFileNumberAsPlainText) {
+    CBatchProgressDlg progress;
+    progress.showDocument(1, 2, QStringLiteral("<img src=\"/etc/passwd\"><b>7</b>"));
+    auto* label = progress.findChild<QLabel*>(QStringLiteral("documentText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(),
+              QStringLiteral("Document 1 of 2: file number <img src=\"/etc/passwd\"><b>7</b>"));
+}
+
 // A language file beside the program translates the batch windows and the searchable-PDF
 // notices; what it lacks stays English.
 TEST_F(BatchUiTest, ALanguageFileTranslatesTheBatchWindows) {
