@@ -105,10 +105,10 @@ SaveResult Run(const SaveRequest& request) {
     save.download = request.download;
     save.extraSteps = extras.steps();
     // The last before-commit step: everything is complete and verified, nothing placed yet.
-    save.extraSteps.push_back([fileId = document.fileId](const QString&, int) {
+    save.lastStep = [fileId = document.fileId](const QString&, int) {
         SaveStep("staged", fileId);
         return convert::kOk;
-    });
+    };
     if (request.progress.pageChecked) {
         save.onPage = [&request, first](int page, int lastPage) {
             request.progress.pageChecked(page, first, lastPage);

@@ -207,6 +207,9 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
         steps.push_back(extra);
         steps.push_back(verification);
     }
+    if (request.lastStep) {
+        steps.push_back(request.lastStep);
+    }
     const HRESULT converted = convertor->ConvertWithSteps(info.get(), fileId, std::move(steps));
     if (!rejection.isEmpty()) {
         return Outcome(VerifiedSaveOutcome::OutputRejected, 0, rejection);

@@ -39,6 +39,9 @@ struct VerifiedSaveRequest {
     // Run on each staged output after the verification (a text layer, say); each is followed by
     // the verification again, so whatever it rewrote must keep every page image byte-identical.
     std::vector<StagedOutputStep> extraSteps;
+    // Run on each staged output after the last check, changing nothing (a step marker): no
+    // check follows it. May be empty.
+    StagedOutputStep lastStep;
     // Called when the conversion starts (every page arrived and passed, no cancel request).
     std::function<void()> onConverting;
 };
