@@ -29,8 +29,8 @@ using namespace testfiles;
 
 namespace {
 
-constexpr const char* kDownloadFailed = "Unable to download the file.";
-constexpr const char* kCommunication = "Communication";
+constexpr const char* kDownloadFailedText = "Unable to download the file.";
+constexpr const char* kCommunicationCaption = "Communication";
 
 class BadPageFixture : public FaultMatrixTest {
   protected:
@@ -81,8 +81,8 @@ TEST_P(BadPageTest, DocumentStaysDestinationEmptyUserTold) {
     EXPECT_FALSE(SaveWithDelete(*convertor));
     EXPECT_LT(elapsed, kAnswerBound);
     ASSERT_EQ(messages.calls().size(), 1u);
-    EXPECT_EQ(messages.calls()[0].text, QString::fromUtf8(kDownloadFailed));
-    EXPECT_EQ(messages.calls()[0].caption, QString::fromUtf8(kCommunication));
+    EXPECT_EQ(messages.calls()[0].text, QString::fromUtf8(kDownloadFailedText));
+    EXPECT_EQ(messages.calls()[0].caption, QString::fromUtf8(kCommunicationCaption));
     EXPECT_FALSE(statusTexts.contains(QStringLiteral("Saved successfully")));
     EXPECT_TRUE(Entries(out()).isEmpty()) << Entries(out()).join(u',').toStdString();
     EXPECT_TRUE(DocumentStillStored());
@@ -155,7 +155,7 @@ TEST_F(BadPageFixture, TricklingPageFailsInBoundedTime) {
     EXPECT_FALSE(saved);
     EXPECT_LT(elapsed, kAnswerBound);
     ASSERT_EQ(messages.calls().size(), 1u);
-    EXPECT_EQ(messages.calls()[0].text, QString::fromUtf8(kDownloadFailed));
+    EXPECT_EQ(messages.calls()[0].text, QString::fromUtf8(kDownloadFailedText));
     EXPECT_TRUE(Entries(out()).isEmpty());
     EXPECT_TRUE(DocumentStillStored());
 }
@@ -184,7 +184,7 @@ TEST_F(BadPageFixture, DocumentThatShrankIsNotSaved) {
 
     EXPECT_FALSE(SaveWithDelete(*convertor));
     ASSERT_EQ(messages.calls().size(), 1u);
-    EXPECT_EQ(messages.calls()[0].text, QString::fromUtf8(kDownloadFailed));
+    EXPECT_EQ(messages.calls()[0].text, QString::fromUtf8(kDownloadFailedText));
     EXPECT_TRUE(Entries(out()).isEmpty());
     EXPECT_TRUE(DocumentStillStored());
 }

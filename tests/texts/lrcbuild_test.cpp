@@ -13,10 +13,6 @@
 
 namespace {
 
-bool anyCharacterSet(uint32_t) {
-    return true;
-}
-
 TEST(LrcSourceTest, ReadsDirectivesAttributesAndEscapes) {
     const LrcParseResult parsed = ParseLrcSource(
         "# comment\r\n"
@@ -99,7 +95,7 @@ TEST(LrcBuildToolTest, BuildsAFileTheReaderAccepts) {
     ASSERT_TRUE(run.waitForFinished(30000));
     EXPECT_EQ(run.exitCode(), 1);
     EXPECT_TRUE(run.readAllStandardError().contains("fr.txt:1:"));
-    EXPECT_EQ(LanguageFile::open(outputPath.toStdString(), anyCharacterSet).status,
+    EXPECT_EQ(LanguageFile::open(outputPath.toStdString(), [](uint32_t) { return true; }).status,
               LanguageFileStatus::kOk);
     EXPECT_FALSE(QFile::exists(outputPath + QStringLiteral(".part")));
     EXPECT_EQ(QProcess::execute(tool, {sourcePath}), 2) << "usage error";

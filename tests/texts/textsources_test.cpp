@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kFixtures = QStringLiteral(VELNOR_TEST_DATA_DIR "/fixtures/");
+const QString kFixtureFolder = QStringLiteral(VELNOR_TEST_DATA_DIR "/fixtures/");
 
 std::u16string u16(const QString& text) {
     return platform::fromQString(text);
@@ -30,7 +30,7 @@ class TextSourcesTest : public ::testing::Test {
     std::u16string programPath() const { return u16(dir_.filePath(QStringLiteral("Velnor"))); }
 
     void installLanguageFile(const QString& fixture) {
-        ASSERT_TRUE(QFile::copy(kFixtures + fixture, dir_.filePath(QStringLiteral("Velnor.lrc"))));
+        ASSERT_TRUE(QFile::copy(kFixtureFolder + fixture, dir_.filePath(QStringLiteral("Velnor.lrc"))));
     }
 
     void installLanguageFile(const LrcSource& source) {
