@@ -176,7 +176,9 @@ bool WriteSmallPdf(const QString& path,
             change(pdf, page);
         }
         QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
-        QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+        // The writer keeps the file name it is given: the bytes must outlive it.
+        const QByteArray fileName = QFile::encodeName(path);
+        QPDFWriter writer(pdf, fileName.constData());
         writer.setCompressStreams(false);
         writer.write();
         return true;

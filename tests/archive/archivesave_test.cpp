@@ -96,7 +96,8 @@ TEST_F(ArchiveSaveTest, RefusedRewritePlacesNothing) {
             QPDFPageDocumentHelper(pdf).getAllPages().at(1).getObjectHandle().replaceKey(
                 "/Group", QPDFObjectHandle::parse("<< /S /Transparency >>"));
             const QString copy = staged + QStringLiteral(".copy");
-            QPDFWriter writer(pdf, QFile::encodeName(copy).constData());
+            const QByteArray fileName = QFile::encodeName(copy);  // outlives the writer
+            QPDFWriter writer(pdf, fileName.constData());
             writer.setDecodeLevel(qpdf_dl_none);
             writer.setCompressStreams(false);
             writer.write();
