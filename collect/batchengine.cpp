@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/folders/workfolders.h"
 #include "save/savesteps.h"
@@ -16,6 +18,7 @@
 #include "platform/textconv.h"
 #include "save/firstpagedigest.h"
 #include "save/mfpidentity.h"
+#include "save/pageprefetch.h"
 #include "save/savepipeline.h"
 #include "verify/filehash.h"
 
@@ -45,6 +48,9 @@ class BatchRun {
     Next deleteSavedEarlier(const DocumentEntry& entry, const JournalEntry& known, int k,
                             DocumentResult& doc);
     Next deleteDocument(const DocumentEntry& entry, DocumentResult& doc);
+    QString pageFolder(int k) const;
+    void fetchAhead(int k);
+    void deviceTurn();
     bool filesUnchanged(const JournalEntry& entry, DocumentResult& doc) const;
     bool pageRange(const DocumentEntry& entry, int& first, int& last, DocumentResult& doc) const;
     bool deviceAnswers();
@@ -58,6 +64,12 @@ class BatchRun {
     QString template_;
     QString destination_;
     QString workFolder_;
+    // Document k's pages go to pageFolders_[k % 2], so that the next document's pages can
+    // download into the other while k is converted.
+    QString pageFolders_[2];
+    std::vector<DocumentEntry> chosen_;
+    // The next document's pages, downloading while the current one is converted.
+    std::unique_ptr<PagePrefetch> ahead_;
     BatchJournal journal_;
     // The journal was read, and the MFP's identity is known, so records can be written and
     // found; otherwise every document is saved anew and nothing is deleted on a record's word.
@@ -101,6 +113,12 @@ std::optional<BatchResult> BatchRun::refusal() {
     workFolder_ = platform::toQString(SaveFolder());
     if (workFolder_.isEmpty() || !QFileInfo(workFolder_).isDir()) {
         return refuse(QStringLiteral("The work folder for downloaded pages is missing"));
+    }
+    for (int i = 0; i < 2; ++i) {
+        pageFolders_[i] = QDir(workFolder_).filePath(QStringLiteral("pages-%1").arg(i + 1));
+        if (!QDir().mkpath(pageFolders_[i]) || QFileInfo(pageFolders_[i]).isSymLink()) {
+            return refuse(QStringLiteral("The work folder for downloaded pages is missing"));
+        }
     }
     // The work folder is emptied around every document: outputs there would not survive.
     const QString work = QFileInfo(workFolder_).canonicalFilePath();
@@ -164,6 +182,7 @@ bool BatchRun::listBox(BatchResult& result) {
 }
 
 bool BatchRun::deviceAnswers() {
+    deviceTurn();
     std::int32_t code = 0;
     return DeviceAccess::ListDocuments(request_.mfp, 0, request_.boxIndex, request_.password,
                                        &code) != 0 ||
@@ -179,6 +198,7 @@ int BatchRun::currentIndex(std::uint32_t fileId) {
             }
         }
         if (pass == 0) {
+            deviceTurn();
             std::int32_t code = 0;
             DeviceAccess::ListDocuments(request_.mfp, 0, request_.boxIndex, request_.password,
                                         &code);
@@ -290,6 +310,7 @@ Next BatchRun::deleteSavedEarlier(const DocumentEntry& entry, const JournalEntry
         return deviceAnswers() ? Next::Continue : Next::DeviceLost;
     }
     SaveStep("proving", entry.fileId);
+    deviceTurn();
     const QByteArray firstPage = known.firstPageSha256.isEmpty()
                                      ? QByteArray()
                                      : FirstPageSha256Again(request_.mfp, index, cancel_);
@@ -348,7 +369,19 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
         template_, DocumentTemplateFields(entry, request_.boxName, request_.mfpLabel, k));
     save.firstPage = first;
     save.lastPage = last;
-    save.workFolder = workFolder_;
+    // The pages fetched ahead while the document before was converted serve when they are this
+    // document's; any others are waited for and dropped.
+    std::unique_ptr<PagePrefetch> fetched = std::move(ahead_);
+    const QString folder = pageFolder(k);
+    if (fetched && !fetched->serves(save.document.fileId, save.document.imageFormat == 0, first,
+                                    last, folder)) {
+        fetched.reset();
+    }
+    if (!fetched) {
+        ClearFolder(folder.toStdU16String());
+    }
+    save.workFolder = folder;
+    save.prefetched = fetched.get();
     save.steps = request_.steps;
     save.cancel = cancel_;
     save.progress.pageChecked = [this](int page, int from, int to) {
@@ -356,14 +389,15 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
             observer_->pageDone(page - from + 1, to - from + 1);
         }
     };
+    save.progress.converting = [this, k] { fetchAhead(k + 1); };
     save.progress.steps.textLayerPage = [this](int done, int total) {
         if (observer_ != nullptr) {
             observer_->textLayerPage(done, total);
         }
     };
-    ClearFolder(workFolder_.toStdU16String());
     const SaveResult saved = RunSavePipeline(save);
-    ClearFolder(workFolder_.toStdU16String());
+    fetched.reset();
+    ClearFolder(folder.toStdU16String());
     doc.archival = saved.archival;
 
     if (!saved.saved()) {
@@ -435,6 +469,7 @@ Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
     const QStringList journal = journalUsable_ ? QStringList{journal_.path()} : QStringList();
     std::int32_t code = 0;
     SaveStep("deleting", entry.fileId);
+    deviceTurn();
     const SavedDocument document{request_.mfp, 0, request_.boxIndex, request_.password, entry};
     const DeleteOutcome outcome = DeleteAfterSave(document, saved, journal, &code);
     switch (outcome) {
@@ -484,6 +519,64 @@ Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
     return Next::Continue;
 }
 
+QString BatchRun::pageFolder(int k) const {
+    return pageFolders_[k % 2];
+}
+
+void BatchRun::deviceTurn() {
+    // One exchange with the device at a time, and the path's tables still while the pages
+    // ahead are fetched: everything else waits for them.
+    if (ahead_) {
+        ahead_->wait();
+    }
+}
+
+void BatchRun::fetchAhead(int k) {
+    // Called once document k - 1's pages have all arrived: from here until its delete, that
+    // save leaves the device alone, so the link can carry document k's pages meanwhile.
+    ahead_.reset();
+    if (k < 1 || k > total_ || Cancelled(cancel_)) {
+        return;
+    }
+    const DocumentEntry& chosen = chosen_[static_cast<std::size_t>(k - 1)];
+    if (journalUsable_ && request_.skipJournaled) {
+        const JournalEntry* known = journal_.find(keyOf(chosen));
+        if (known != nullptr && known->state == JournalEntry::Saved) {
+            return;  // most likely skipped; its files are looked at first
+        }
+    }
+    // As listed now, without listing again: the save finds it at the same place.
+    const DocumentTable& table = DocumentTableFor(request_.mfp);
+    int index = -1;
+    for (int i = 0; i < table.count && i < kDocumentTableSize; ++i) {
+        if (table.entries[i].fileId == chosen.fileId) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        return;
+    }
+    const DocumentEntry& entry = table.entries[index];
+    int first = 0;
+    int last = 0;
+    DocumentResult ignored;
+    if (!pageRange(entry, first, last, ignored)) {
+        return;
+    }
+    PageFetchRequest fetch;
+    fetch.mfp = request_.mfp;
+    fetch.documentIndex = index;
+    fetch.fileId = entry.fileId;
+    fetch.mono = entry.imageFormat == 0;
+    fetch.first = first;
+    fetch.last = last;
+    fetch.workFolder = pageFolder(k);
+    fetch.cancelRequested = cancel_;
+    ClearFolder(fetch.workFolder.toStdU16String());
+    ahead_ = PagePrefetch::Start(fetch, entry.pages);
+}
+
 QString BatchRun::summary(const std::vector<DocumentResult>& documents) {
     int saved = 0, skipped = 0, failed = 0, deleted = 0;
     for (const DocumentResult& doc : documents) {
@@ -507,8 +600,10 @@ BatchResult BatchRun::run() {
     if (!listBox(result)) {
         return result;
     }
+    ClearFolder(workFolder_.toStdU16String());
     std::vector<DocumentResult> missing;
-    const std::vector<DocumentEntry> chosen = chooseDocuments(missing);
+    chosen_ = chooseDocuments(missing);
+    const std::vector<DocumentEntry>& chosen = chosen_;
     result.documents = std::move(missing);
     total_ = static_cast<int>(chosen.size());
     result.kind = BatchResult::Done;
@@ -541,6 +636,8 @@ BatchResult BatchRun::run() {
             break;
         }
     }
+    ahead_.reset();
+    ClearFolder(workFolder_.toStdU16String());
     QString message = summary(result.documents);
     if (result.kind == BatchResult::DeviceLost) {
         message = QStringLiteral("The MFP stopped answering; the batch ended: ") + message;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "device/devicetables.h"
 
@@ -82,6 +83,11 @@ int DeleteDocument(const MFPInfo& mfp, int documentIndex, std::int32_t* code);
 // GetImageInfo. A page file that did not arrive whole is removed and reported as 0; an older
 // file of the same name is replaced.
 int DownloadPageForSave(const MFPInfo& mfp, int documentIndex, int page, PageImageInfo* info);
+
+// The same into `folder` instead of SaveFolder: a batch keeps the pages of the document it saves
+// apart from those of the next one, which download meanwhile.
+int DownloadPageForSaveInto(const MFPInfo& mfp, int documentIndex, int page,
+                            const std::u16string& folder, PageImageInfo* info);
 
 // Downloads one page of a document into PreviewFolder as its page file. Returns 1 when the
 // page file arrived whole, 0 otherwise (a partial file is removed).

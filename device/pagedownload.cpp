@@ -81,7 +81,12 @@ int DownloadPageToFolder(const MFPInfo& mfp, int documentIndex, int page,
 namespace DeviceAccess {
 
 int DownloadPageForSave(const MFPInfo& mfp, int documentIndex, int page, PageImageInfo* info) {
-    if (DownloadPageToFolder(mfp, documentIndex, page, SaveFolder()) == 0) {
+    return DownloadPageForSaveInto(mfp, documentIndex, page, SaveFolder(), info);
+}
+
+int DownloadPageForSaveInto(const MFPInfo& mfp, int documentIndex, int page,
+                            const std::u16string& folder, PageImageInfo* info) {
+    if (DownloadPageToFolder(mfp, documentIndex, page, folder) == 0) {
         return 0;
     }
     return GetImageInfo(mfp, documentIndex, page, info);

@@ -6,6 +6,7 @@
 #include "convert/convertorfactory.h"
 #include "save/documentlimits.h"
 #include "save/outputnames.h"
+#include "save/pageprefetch.h"
 #include "save/savesteps.h"
 
 namespace {
@@ -103,6 +104,14 @@ SaveResult Run(const SaveRequest& request) {
     save.convertor = convertor;
     save.cancelRequested = request.cancel;
     save.download = request.download;
+    if (request.prefetched != nullptr) {
+        if (request.prefetched->serves(document.fileId, monochrome, first, last,
+                                       convertor->m_workFolder)) {
+            save.prefetched = request.prefetched;
+        } else {
+            request.prefetched->wait();  // one download at a time
+        }
+    }
     save.extraSteps = extras.steps();
     // The last before-commit step: everything is complete and verified, nothing placed yet.
     save.lastStep = [fileId = document.fileId](const QString&, int) {

@@ -16,6 +16,7 @@
 #include "save/verifiedsave.h"
 
 class IConvertor;
+class PagePrefetch;
 
 // How the save tells its face what happens, on the save's thread. Any may be empty.
 struct SaveProgress {
@@ -53,6 +54,10 @@ struct SaveRequest {
     // Stops the extra steps only; the output is kept without them. Null: `cancel` stops them.
     const std::atomic<std::int32_t>* stepCancel = nullptr;
     SaveProgress progress;
-    // Null: DeviceAccess::DownloadPageForSave.
+    // Null: DeviceAccess::DownloadPageForSaveInto the work folder.
     PageDownloadFunction download;
+    // The pages of this document and range, fetched ahead into the work folder by a batch while
+    // it converted the document before; taken instead of downloading. One that serves another
+    // document or range is waited for and left unused.
+    PagePrefetch* prefetched = nullptr;
 };

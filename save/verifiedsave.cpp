@@ -1,30 +1,16 @@
 #include "save/verifiedsave.h"
 
-#include <cstdlib>
 #include <exception>
-#include <deque>
-#include <future>
-#include <memory>
-#include <optional>
-#include <system_error>
-#include <thread>
-#include <algorithm>
-#include <chrono>
 #include <utility>
 
-#include "convert/pagefilename.h"
-#include "device/deviceaccess.h"
 #include "device/devicetables.h"
-#include "device/transfercancel.h"
 #include "ostrel/ostrel.h"
+#include "save/pagefetch.h"
+#include "save/pageprefetch.h"
 #include "verify/outputcheck.h"
 #include "verify/pagecheck.h"
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
 
 VerifiedSaveResult Outcome(VerifiedSaveOutcome outcome, int page, QString reason) {
     VerifiedSaveResult result;
@@ -101,98 +87,42 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
     const std::uint32_t fileId = entry.fileId;
     const bool mono = entry.imageFormat == 0;
 
-    // Indexed by page number and zeroed, so a page whose information did not arrive fails its
-    // check instead of getting a made-up size. calloc touches nothing until pages arrive.
-    const std::unique_ptr<PageImageInfo, FreeDeleter> info(static_cast<PageImageInfo*>(
-        std::calloc(static_cast<std::size_t>(last) + 1, sizeof(PageImageInfo))));
-    if (!info) {
-        return Outcome(VerifiedSaveOutcome::ConversionFailed, 0, QStringLiteral("out of memory"));
+    FetchedPages pages;
+    if (request.prefetched != nullptr) {
+        if (!request.prefetched->serves(fileId, mono, first, last, convertor->m_workFolder)) {
+            return Outcome(VerifiedSaveOutcome::ConversionFailed, 0,
+                           QStringLiteral("the pages fetched ahead are another document's"));
+        }
+        pages = request.prefetched->take();
+        // Reported as the save would have reported them, up to the first that failed.
+        for (std::size_t i = 0; i < pages.checks.size() && request.onPage; ++i) {
+            request.onPage(first + static_cast<int>(i), last);
+        }
+    } else {
+        PageFetchRequest fetch;
+        fetch.mfp = request.mfp;
+        fetch.documentIndex = request.documentIndex;
+        fetch.fileId = fileId;
+        fetch.mono = mono;
+        fetch.first = first;
+        fetch.last = last;
+        fetch.workFolder = convertor->m_workFolder;
+        fetch.cancelRequested = request.cancelRequested;
+        fetch.download = request.download;
+        fetch.onPage = request.onPage;
+        pages = FetchCheckedPages(fetch);
     }
-    const PageDownloadFunction download =
-        request.download ? request.download : PageDownloadFunction(DeviceAccess::DownloadPageForSave);
-    const TransferCancelScope cancelScope(request.cancelRequested);
-
-    // Pages are checked on threads of their own while the next ones download, as many at once
-    // as the machine has cores; checks are settled (and reported through onPage) in page order,
-    // and a bad page stops the save a few downloads later at the latest.
-    const std::size_t inFlight = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<PageCheck> checks;
-    std::deque<std::pair<int, std::future<PageCheck>>> pending;
-    std::optional<VerifiedSaveResult> rejected;
-    const auto settleOldest = [&] {
-        auto [checkedPage, future] = std::move(pending.front());
-        pending.pop_front();
-        PageCheck check = future.get();
-        if (rejected) {
-            return;
-        }
-        if (!check.ok()) {
-            rejected = Outcome(VerifiedSaveOutcome::PageRejected, checkedPage,
-                               QStringLiteral("page %1: %2").arg(checkedPage).arg(check.reason));
-            return;
-        }
-        checks.push_back(std::move(check));
-        if (request.onPage) {
-            request.onPage(checkedPage, last);
-        }
-    };
-    // Settles the oldest checks until at most `keep` are left, then any that already finished,
-    // so that progress is reported (and a cancel request made from onPage seen) without delay.
-    const auto settle = [&](std::size_t keep) {
-        while (pending.size() > keep) {
-            settleOldest();
-        }
-        while (!pending.empty() && pending.front().second.wait_for(std::chrono::seconds(0)) ==
-                                       std::future_status::ready) {
-            settleOldest();
-        }
-    };
-    for (std::int32_t page = first; page <= last; ++page) {
-        PageImageInfo& pageInfo = info.get()[page];
-        if (download(request.mfp, request.documentIndex, page, &pageInfo) == 0) {
-            settle(0);
-            if (CancelSeen(request)) {
-                return Outcome(VerifiedSaveOutcome::Cancelled, page, QStringLiteral("cancelled"));
-            }
-            return rejected ? *rejected
-                            : Outcome(VerifiedSaveOutcome::DownloadFailed, page,
-                                      QStringLiteral("page %1 could not be downloaded").arg(page));
-        }
-        settle(inFlight - 1);
-        if (rejected) {
-            settle(0);
-            return *rejected;
-        }
-        if (CancelSeen(request)) {
-            settle(0);
-            return Outcome(VerifiedSaveOutcome::Cancelled, page, QStringLiteral("cancelled"));
-        }
-        // Impossible sizes are refused at once; the file's check runs beside the next download.
-        if (const PageCheck announced = CheckAnnouncedSize(pageInfo); !announced.ok()) {
-            settle(0);
-            return rejected ? *rejected
-                            : Outcome(VerifiedSaveOutcome::PageRejected, page,
-                                      QStringLiteral("page %1: %2").arg(page).arg(announced.reason));
-        }
-        const QString pageFile = PageFilePath(convertor->m_workFolder, fileId, page, mono);
-        const PageImageInfo announced = pageInfo;
-        const auto check = [pageFile, mono, announced] {
-            return CheckPageFile(pageFile, mono, announced);
-        };
-        std::future<PageCheck> future;
-        try {
-            future = std::async(std::launch::async, check);
-        } catch (const std::system_error&) {
-            future = std::async(std::launch::deferred, check);  // no thread: checked when settled
-        }
-        pending.emplace_back(page, std::move(future));
-    }
-    settle(0);
-    if (rejected) {
-        return *rejected;
+    if (!pages.complete()) {
+        return Outcome(pages.outcome, pages.page, pages.reason);
     }
     if (CancelSeen(request)) {
         return Outcome(VerifiedSaveOutcome::Cancelled, last, QStringLiteral("cancelled"));
+    }
+    const std::vector<PageCheck>& checks = pages.checks;
+    if (checks.size() != static_cast<std::size_t>(last - first + 1) ||
+        pages.info.size() != static_cast<std::size_t>(last) + 1) {
+        return Outcome(VerifiedSaveOutcome::ConversionFailed, 0,
+                       QStringLiteral("the pages fetched do not match the range"));
     }
     if (request.onConverting) {
         request.onConverting();
@@ -210,7 +140,7 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
     if (request.lastStep) {
         steps.push_back(request.lastStep);
     }
-    const HRESULT converted = convertor->ConvertWithSteps(info.get(), fileId, std::move(steps));
+    const HRESULT converted = convertor->ConvertWithSteps(pages.info.data(), fileId, std::move(steps));
     if (!rejection.isEmpty()) {
         return Outcome(VerifiedSaveOutcome::OutputRejected, 0, rejection);
     }

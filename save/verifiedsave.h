@@ -17,6 +17,7 @@
 #include "convert/convertor.h"
 
 struct PageImageInfo;
+class PagePrefetch;
 
 // Downloads one page of the document at `documentIndex` into the save folder and fills *info;
 // returns 0 on failure, anything else counts as success (the device access layer's contract).
@@ -34,8 +35,12 @@ struct VerifiedSaveRequest {
     const std::atomic<std::int32_t>* cancelRequested = nullptr;
     // After each page was downloaded and passed its check: (page, last page of the range).
     std::function<void(int page, int last)> onPage;
-    // Null: DeviceAccess::DownloadPageForSave.
+    // Null: DeviceAccess::DownloadPageForSaveInto the convertor's work folder.
     PageDownloadFunction download;
+    // This very document's pages of the convertor's range, fetched ahead into the convertor's
+    // work folder (a batch's next document): taken instead of downloading, and reported through
+    // onPage as if they had just arrived. Null: the pages are downloaded here.
+    PagePrefetch* prefetched = nullptr;
     // Run on each staged output after the verification (a text layer, say); each is followed by
     // the verification again, so whatever it rewrote must keep every page image byte-identical.
     std::vector<StagedOutputStep> extraSteps;

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr std::size_t kReadBufferBytes = 1 << 20;
+
 // Hashes the stream bytes that qpdf hands on, without keeping them.
 class HashPipeline : public Pipeline {
   public:
@@ -124,9 +126,16 @@ OutputCheck CheckPdfOutput(const QString& path, const std::vector<PageCheck>& pa
         // The whole file is hashed first and qpdf then reads the same open file, so the hash
         // handed on is of the bytes checked (and the hashing read warms the cache for qpdf).
         const QByteArray name = QFile::encodeName(path);
+        // Declared before the file and the reader, so that it outlives both.
+        const std::unique_ptr<char[]> buffer(new char[kReadBufferBytes]);
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.constData(), "rb"),
                                                               &std::fclose);
         OutputCheck checked{true, QString()};
+        // qpdf seeks before each piece of a stream it reads; with a buffer larger than its
+        // pieces those seeks stay inside the buffer instead of each costing a seek and a read.
+        if (file && std::setvbuf(file.get(), buffer.get(), _IOFBF, kReadBufferBytes) != 0) {
+            return Failed(QStringLiteral("the PDF cannot be read"));
+        }
         if (!file || !HashToEnd(file.get(), &checked.fileSize, &checked.fileSha256) ||
             std::fseek(file.get(), 0, SEEK_SET) != 0) {
             return Failed(QStringLiteral("the PDF cannot be read"));

@@ -52,20 +52,26 @@ TEST_F(BatchTest, ADeviceThatDropsDuringDocumentTwoEndsTheBatchAndTheRerunFinish
     ASSERT_EQ(result.documents.size(), 2u);
     EXPECT_EQ(result.documents[0].kind, DocumentResult::Saved);
     EXPECT_TRUE(result.documents[0].deleted);
-    EXPECT_EQ(result.documents[1].kind, DocumentResult::Failed);
+    // Document two's pages may have arrived while document one was converted, before the
+    // device dropped: then it is saved but, the device gone, never deleted.
+    EXPECT_NE(result.documents[1].kind, DocumentResult::AlreadySaved);
+    EXPECT_FALSE(result.documents[1].deleted);
     EXPECT_FALSE(Stored(0x101));
     EXPECT_TRUE(Stored(0x102));
     EXPECT_TRUE(Stored(0x103));
-    EXPECT_EQ(OutputNames().size(), 1);
+    const int savedBefore = static_cast<int>(OutputNames().size());
+    EXPECT_EQ(savedBefore, result.documents[1].kind == DocumentResult::Saved ? 2 : 1);
 
     ASSERT_TRUE(simulator->setMisbehaviour({}));
     const BatchResult rerun = RunBatch(request, nullptr, nullptr);
     ASSERT_EQ(rerun.kind, BatchResult::Done) << rerun.message.toStdString();
     ASSERT_EQ(rerun.documents.size(), 2u);
     for (const DocumentResult& doc : rerun.documents) {
-        EXPECT_EQ(doc.kind, DocumentResult::Saved);
+        EXPECT_NE(doc.kind, DocumentResult::Failed) << doc.reason.toStdString();
         EXPECT_TRUE(doc.deleted);
     }
+    EXPECT_FALSE(Stored(0x102));
+    EXPECT_FALSE(Stored(0x103));
     EXPECT_EQ(OutputNames().size(), 3);
 }
 
