@@ -70,23 +70,3 @@ bool HashWholeFile(const QString& path, qint64* size, QByteArray* sha256) {
     *size = file.size();
     return HashFileRange(file, 0, *size, sha256);
 }
-
-bool HashToEnd(std::FILE* file, qint64* size, QByteArray* sha256) {
-    Sha256 hash;
-    std::vector<char> block(static_cast<std::size_t>(kBlockBytes));
-    qint64 total = 0;
-    for (;;) {
-        const std::size_t got = std::fread(block.data(), 1, block.size(), file);
-        hash.add(QByteArrayView(block.data(), static_cast<qsizetype>(got)));
-        total += static_cast<qint64>(got);
-        if (got < block.size()) {
-            break;
-        }
-    }
-    if (std::ferror(file) != 0) {
-        return false;
-    }
-    *sha256 = hash.result();
-    *size = total;
-    return !sha256->isEmpty();
-}

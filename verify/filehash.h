@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <cstdio>
-
 // Hashes `size` bytes of the open file from `offset` on into *sha256 and, when reversedSha256 is
 // given, the same bytes with the bits of every byte reversed (as the PDF embeds a Group 4
 // strip). False when the range cannot be read whole.
@@ -15,7 +13,3 @@ bool HashFileRange(QFile& file, qint64 offset, qint64 size, QByteArray* sha256,
 
 // Hashes the whole file at `path`; false when it cannot be read. *size receives its length.
 bool HashWholeFile(const QString& path, qint64* size, QByteArray* sha256);
-
-// Hashes the open stdio file from its current position to its end; false on a read error.
-// *size receives the bytes hashed. Leaves the position at the end.
-bool HashToEnd(std::FILE* file, qint64* size, QByteArray* sha256);

@@ -12,6 +12,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "verify/filehash.h"
+#include "verify/hashingfilesource.h"
 #include "verify/outputcheck.h"
 #include "verify/sha256.h"
 
@@ -123,26 +124,25 @@ OutputCheck CheckPageImage(QPDFPageObjectHelper& page, const PageCheck& expected
 
 OutputCheck CheckPdfOutput(const QString& path, const std::vector<PageCheck>& pages) {
     try {
-        // The whole file is hashed first and qpdf then reads the same open file, so the hash
-        // handed on is of the bytes checked (and the hashing read warms the cache for qpdf).
+        // qpdf reads the file through a source that hashes it on the way, so the hash handed
+        // on is of the bytes checked and the file is read once.
         const QByteArray name = QFile::encodeName(path);
         // Declared before the file and the reader, so that it outlives both.
         const std::unique_ptr<char[]> buffer(new char[kReadBufferBytes]);
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.constData(), "rb"),
-                                                              &std::fclose);
-        OutputCheck checked{true, QString()};
+        std::FILE* file = std::fopen(name.constData(), "rb");
         // qpdf seeks before each piece of a stream it reads; with a buffer larger than its
-        // pieces those seeks stay inside the buffer instead of each costing a seek and a read.
-        if (file && std::setvbuf(file.get(), buffer.get(), _IOFBF, kReadBufferBytes) != 0) {
+        // pieces those seeks stay inside the buffer instead of each costing a read.
+        if (file == nullptr ||
+            std::setvbuf(file, buffer.get(), _IOFBF, kReadBufferBytes) != 0) {
+            if (file != nullptr) {
+                std::fclose(file);
+            }
             return Failed(QStringLiteral("the PDF cannot be read"));
         }
-        if (!file || !HashToEnd(file.get(), &checked.fileSize, &checked.fileSha256) ||
-            std::fseek(file.get(), 0, SEEK_SET) != 0) {
-            return Failed(QStringLiteral("the PDF cannot be read"));
-        }
+        const auto source = std::make_shared<HashingFileSource>(name.constData(), file);
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(name.constData(), file.release(), true);
+        pdf.processInputSource(source);
         std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
         if (all.size() != pages.size()) {
             return Failed(QStringLiteral("the PDF holds %1 pages, expected %2")
@@ -160,6 +160,10 @@ OutputCheck CheckPdfOutput(const QString& path, const std::vector<PageCheck>& pa
             return Failed(QStringLiteral("the PDF parses with warnings: %1")
                               .arg(warnings.empty() ? QString()
                                                     : QString::fromStdString(warnings.front().what())));
+        }
+        OutputCheck checked{true, QString()};
+        if (!source->finish(&checked.fileSize, &checked.fileSha256)) {
+            return Failed(QStringLiteral("the PDF cannot be read"));
         }
         return checked;
     } catch (const std::exception& error) {
