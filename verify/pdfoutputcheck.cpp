@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kReadBufferBytes = 1 << 20;
-
 // Hashes the stream bytes that qpdf hands on, without keeping them.
 class HashPipeline : public Pipeline {
   public:
@@ -126,20 +124,11 @@ OutputCheck CheckPdfOutput(const QString& path, const std::vector<PageCheck>& pa
     try {
         // qpdf reads the file through a source that hashes it on the way, so the hash handed
         // on is of the bytes checked and the file is read once.
-        const QByteArray name = QFile::encodeName(path);
-        // Declared before the file and the reader, so that it outlives both.
-        const std::unique_ptr<char[]> buffer(new char[kReadBufferBytes]);
-        std::FILE* file = std::fopen(name.constData(), "rb");
-        // qpdf seeks before each piece of a stream it reads; with a buffer larger than its
-        // pieces those seeks stay inside the buffer instead of each costing a read.
-        if (file == nullptr ||
-            std::setvbuf(file, buffer.get(), _IOFBF, kReadBufferBytes) != 0) {
-            if (file != nullptr) {
-                std::fclose(file);
-            }
+        const auto source =
+            std::make_shared<HashingFileSource>(QFile::encodeName(path).toStdString());
+        if (!source->ok()) {
             return Failed(QStringLiteral("the PDF cannot be read"));
         }
-        const auto source = std::make_shared<HashingFileSource>(name.constData(), file);
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processInputSource(source);

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -35,9 +34,8 @@ TEST_P(HashingFileSourceTest, HashesTheWholeFileWhateverIsRead) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    ASSERT_NE(file, nullptr);
-    HashingFileSource source("file.bin", file);
+    HashingFileSource source(QFile::encodeName(path).toStdString());
+    ASSERT_TRUE(source.ok());
     std::vector<char> buffer(static_cast<std::size_t>(bytes.size()));
     for (const auto& [offset, length] : GetParam().reads) {
         source.seek(offset, SEEK_SET);
@@ -61,7 +59,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadPattern{"EndFirstThenStart", {{614000, 500}, {0, 4096}, {2000, 8000}}},
         ReadPattern{"BackwardsAndOverlapping", {{5000, 1000}, {0, 6000}, {5500, 100}, {3000, 9000}}},
         ReadPattern{"GapLargerThanAFewPages", {{0, 10}, {200000, 10}, {10, 5}}},
-        ReadPattern{"PastTheEnd", {{614400, 1000}, {700000, 10}}}),
+        ReadPattern{"PastTheEnd", {{614400, 1000}, {700000, 10}}},
+        ReadPattern{"ByteByByte", {{0, 1}, {1, 1}, {2, 1}, {3, 70000}, {70003, 1}}}),
     [](const testing::TestParamInfo<ReadPattern>& info) { return std::string(info.param.name); });
+
+TEST(HashingFileSourceEol, FindsTheNextLineEndAndSkipsTheRunOfThem) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("obj\r\n\nstream\rend");
+    }
+    HashingFileSource source(QFile::encodeName(path).toStdString());
+    EXPECT_EQ(source.findAndSkipNextEOL(), 3);
+    EXPECT_EQ(source.tell(), 6);
+    EXPECT_EQ(source.findAndSkipNextEOL(), 12);
+    EXPECT_EQ(source.tell(), 13);
+    EXPECT_EQ(source.findAndSkipNextEOL(), 16);  // no more: the end
+    EXPECT_FALSE(HashingFileSource("/nonexistent/file").ok());
+}
 
 }  // namespace
