@@ -93,6 +93,11 @@ void sendBody(httplib::Response& res, std::string body, const std::string& conte
     }
 }
 
+// The peer of the connection that carried the request, as the log names it.
+std::string peerOf(const httplib::Request& req) {
+    return req.remote_addr + ":" + std::to_string(req.remote_port);
+}
+
 }  // namespace
 
 HttpServer::HttpServer(JobHandler& jobs, const std::atomic<bool>& stopping, LinkOptions link)
@@ -119,7 +124,8 @@ void HttpServer::stop() {
 
 void HttpServer::routes() {
     server_->Post("/ScanBox.cgi", [this](const httplib::Request& req, httplib::Response& res) {
-        const JobReply reply = jobs_.handleJob({"http", "POST", req.target}, req.body, nullptr);
+        const JobReply reply =
+            jobs_.handleJob({"http", "POST", req.target, peerOf(req)}, req.body, nullptr);
         WaitLatency(link_, stopping_);
         if (reply.misbehaviour == MisbehaviourKind::Stall) {
             stall(reply.stallSeconds, stopping_);
@@ -138,7 +144,7 @@ void HttpServer::routes() {
         for (const auto& [name, value] : req.params) {
             query.emplace(name, value);
         }
-        const PageReply reply = jobs_.handlePageDownload(req.target, query);
+        const PageReply reply = jobs_.handlePageDownload(req.target, query, peerOf(req));
         WaitLatency(link_, stopping_);
         if (reply.misbehaviour == MisbehaviourKind::Stall) {
             stall(reply.stallSeconds, stopping_);
