@@ -28,7 +28,7 @@ std::string originOf(const std::string& url) {
 }
 
 // The easy handle of one exchange: for a kept connection one from the pool (or new), for a fresh
-// one a new handle. It goes back to the pool only when keep() was called after a successful
+// one a new handle. It goes back to the pool only when keepIf() saw a successful
 // exchange; otherwise it is closed with its connection.
 class ExchangeHandle {
   public:
