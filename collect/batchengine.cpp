@@ -382,6 +382,13 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
     }
     save.workFolder = folder;
     save.prefetched = fetched.get();
+    // The next document's pages download as soon as this one's have all arrived.
+    if (fetched) {
+        fetched->waitForDownloads();
+        fetchAhead(k + 1);
+    } else {
+        save.progress.downloadsDone = [this, k] { fetchAhead(k + 1); };
+    }
     save.steps = request_.steps;
     save.cancel = cancel_;
     save.progress.pageChecked = [this](int page, int from, int to) {
@@ -389,7 +396,6 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
             observer_->pageDone(page - from + 1, to - from + 1);
         }
     };
-    save.progress.converting = [this, k] { fetchAhead(k + 1); };
     save.progress.steps.textLayerPage = [this](int done, int total) {
         if (observer_ != nullptr) {
             observer_->textLayerPage(done, total);
@@ -533,7 +539,8 @@ void BatchRun::deviceTurn() {
 
 void BatchRun::fetchAhead(int k) {
     // Called once document k - 1's pages have all arrived: from here until its delete, that
-    // save leaves the device alone, so the link can carry document k's pages meanwhile.
+    // save leaves the device alone, so the link can carry document k's pages meanwhile (and
+    // document k - 1's last checks and its conversion run beside them).
     ahead_.reset();
     if (k < 1 || k > total_ || Cancelled(cancel_)) {
         return;

@@ -48,8 +48,10 @@ FetchedPages Fetch(const PageFetchRequest& request) {
                            });
     const TransferCancelScope cancelScope(request.cancelRequested);
 
-    // Checks are settled (and reported through onPage) in page order.
-    const std::size_t inFlight = std::max(1u, std::thread::hardware_concurrency());
+    // Checks are settled (and reported through onPage) in page order. Twice as many may run as
+    // the machine has cores, so that the downloads never wait for a check while a core could
+    // take it: a page's check takes longer than its transfer on a fast link.
+    const std::size_t inFlight = 2 * std::max(1u, std::thread::hardware_concurrency());
     std::deque<std::pair<int, std::future<PageCheck>>> pending;
     std::optional<FetchedPages> rejected;
     const auto settleOldest = [&] {
@@ -120,6 +122,9 @@ FetchedPages Fetch(const PageFetchRequest& request) {
             future = std::async(std::launch::deferred, check);  // no thread: checked when settled
         }
         pending.emplace_back(page, std::move(future));
+    }
+    if (request.onDownloadsDone) {
+        request.onDownloadsDone();
     }
     settle(0);
     if (rejected) {

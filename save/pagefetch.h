@@ -30,6 +30,9 @@ struct PageFetchRequest {
     PageDownloadFunction download;
     // After each page was downloaded and passed its check, in page order: (page, last).
     std::function<void(int page, int last)> onPage;
+    // Once the last page and its information arrived, before the last checks are settled: from
+    // then on the fetch asks nothing more of the device. Not called when a download failed.
+    std::function<void()> onDownloadsDone;
 };
 
 struct FetchedPages {
@@ -46,6 +49,6 @@ struct FetchedPages {
 };
 
 // Downloads pages first..last one after the other and checks each on a thread of its own beside
-// the next downloads, as many at once as the machine has cores; a bad page stops the fetch a few
-// downloads later at the latest. Contacts the device only through `download`. Never throws.
+// the next downloads, up to twice as many at once as the machine has cores; a bad page stops the
+// fetch a few downloads later at the latest. Contacts the device only through `download`. Never throws.
 FetchedPages FetchCheckedPages(const PageFetchRequest& request);

@@ -8,6 +8,18 @@
 
 PagePrefetch::PagePrefetch(const PageFetchRequest& request) : request_(request) {
     request_.onPage = nullptr;
+    request_.onDownloadsDone = [this] { downloadsOver(); };
+}
+
+void PagePrefetch::downloadsOver() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    downloadsOver_ = true;
+    downloadsOverSignal_.notify_all();
+}
+
+void PagePrefetch::waitForDownloads() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    downloadsOverSignal_.wait(lock, [this] { return downloadsOver_; });
 }
 
 std::unique_ptr<PagePrefetch> PagePrefetch::Start(const PageFetchRequest& request,
@@ -26,7 +38,10 @@ std::unique_ptr<PagePrefetch> PagePrefetch::Start(const PageFetchRequest& reques
     }
     try {
         PagePrefetch* self = prefetch.get();
-        self->thread_ = std::thread([self] { self->fetched_ = FetchCheckedPages(self->request_); });
+        self->thread_ = std::thread([self] {
+            self->fetched_ = FetchCheckedPages(self->request_);
+            self->downloadsOver();  // also when a download failed
+        });
     } catch (const std::exception&) {
         return nullptr;
     }

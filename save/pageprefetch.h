@@ -7,9 +7,10 @@
 
 #include <QString>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -37,13 +38,20 @@ class PagePrefetch {
 
     // Blocks until the fetch ended.
     void wait();
+    // Blocks until the fetch asks nothing more of the device (its last checks may still run).
+    void waitForDownloads();
     // Waits and hands over what was fetched; once only (later calls give a failure).
     FetchedPages take();
 
   private:
     explicit PagePrefetch(const PageFetchRequest& request);
 
+    void downloadsOver();
+
     PageFetchRequest request_;
     std::optional<FetchedPages> fetched_;
+    std::mutex mutex_;
+    std::condition_variable downloadsOverSignal_;
+    bool downloadsOver_ = false;
     std::thread thread_;
 };

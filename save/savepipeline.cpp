@@ -123,6 +123,7 @@ SaveResult Run(const SaveRequest& request) {
             request.progress.pageChecked(page, first, lastPage);
         };
     }
+    save.onDownloadsDone = request.progress.downloadsDone;
     save.onConverting = [&request, fileId = document.fileId] {
         SaveStep("converting", fileId);
         if (request.progress.converting) {

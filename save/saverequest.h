@@ -22,6 +22,9 @@ class PagePrefetch;
 struct SaveProgress {
     // Page `page` of first..last arrived and passed its check.
     std::function<void(int page, int first, int last)> pageChecked;
+    // Every page and its information arrived (their last checks may still run): the save asks
+    // nothing more of the device. Not called for pages fetched ahead, nor when a download failed.
+    std::function<void()> downloadsDone;
     // Every page arrived and passed; the outputs are being written.
     std::function<void()> converting;
     ExtraStepProgress steps;

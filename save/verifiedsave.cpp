@@ -110,6 +110,7 @@ VerifiedSaveResult RunSave(const VerifiedSaveRequest& request) {
         fetch.cancelRequested = request.cancelRequested;
         fetch.download = request.download;
         fetch.onPage = request.onPage;
+        fetch.onDownloadsDone = request.onDownloadsDone;
         pages = FetchCheckedPages(fetch);
     }
     if (!pages.complete()) {

@@ -49,6 +49,9 @@ struct VerifiedSaveRequest {
     StagedOutputStep lastStep;
     // Called when the conversion starts (every page arrived and passed, no cancel request).
     std::function<void()> onConverting;
+    // Called once the pages this save downloads itself have all arrived (not for pages fetched
+    // ahead): from then on it asks nothing more of the device.
+    std::function<void()> onDownloadsDone;
 };
 
 enum class VerifiedSaveOutcome {
