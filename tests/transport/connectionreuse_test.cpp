@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "tests/transport/simulatorfixture.h"
 
@@ -38,6 +39,33 @@ TEST_F(ConnectionReuseTest, PagesAndTheirImageInfoShareConnections) {
     EXPECT_EQ(connections.count(""), 0u);
     // The simulator closes a connection after 5 requests, so 60 requests need at least 12.
     EXPECT_LE(connections.size(), requests.size() / 4);
+}
+
+// The transport is used from several threads at once (page checks, the next document's pages):
+// each transfer has a handle and a connection of its own while it runs.
+TEST_F(ConnectionReuseTest, ThreadsAtOnceEachGetWholePages) {
+    start();
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 8;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string target = work.file("page" + std::to_string(t) + ".jpg");
+            for (int i = 0; i < kRounds; ++i) {
+                const int page = 1 + (t + i) % 3;
+                if (post("GETIMAGEINFO", kFileId, page) != 1 ||
+                    download(kFileId, page, target) != 1 || readFile(target) != pageBytes(page)) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(sim->requests().size(), 2u * kThreads * kRounds);
 }
 
 struct CommandUse {
