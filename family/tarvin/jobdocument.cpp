@@ -204,18 +204,6 @@ bool JobDocument::encode() {
     return true;
 }
 
-std::string JobDocument::requestCommand() const {
-    const pugi::xml_node root = tree.document_element();
-    if (!root || holdsResponse) {
-        return {};
-    }
-    const pugi::xml_node command = root.child("COMMAND");
-    if (!command || command.next_sibling("COMMAND")) {
-        return {};
-    }
-    return command.text().get();
-}
-
 bool JobDocument::decodeResponse(const char* bytes, size_t length) {
     holdsResponse = false;
     tree.reset();

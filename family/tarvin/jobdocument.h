@@ -50,10 +50,6 @@ struct JobDocument {
     JobNode* firstNode(int filter);
     JobNode* nextNode(int filter);
 
-    // The request's COMMAND text (the root's one COMMAND child); empty when there is none, or
-    // more than one, or the document holds a response.
-    std::string requestCommand() const;
-
     // Query of the document attributes ("name=value&..."), percent-encoded, in the order set.
     std::string attributeQuery() const;
 

@@ -182,16 +182,6 @@ std::uint32_t GetCommandCode(JobDocument* document) {
     return document == nullptr ? 0u : document->commandCode;
 }
 
-// Jobs that only read the device may go on a kept-alive connection: should libcurl send one
-// again because the reused connection had been closed, nothing on the device changes. Every
-// other job (DELETE, and any command not named here) gets a connection of its own, closed after
-// it, so it is sent once and on a connection nothing else touched.
-ConnectionUse connectionFor(const JobDocument& document) {
-    const std::string command = document.requestCommand();
-    return command == "LIST" || command == "GETIMAGEINFO" ? ConnectionUse::Kept
-                                                          : ConnectionUse::Fresh;
-}
-
 Connection* OpenConnection(const char* host) {
     return guarded<Connection*>(nullptr, [&]() -> Connection* {
         if (host == nullptr || makeUrl(host, 80, "/", "").empty()) {
@@ -223,17 +213,12 @@ int PostJob(Connection* connection, std::uint16_t port, const char* path, JobDoc
         }
         std::string response;
         const std::string request = document->encoded;
-        const ConnectionUse use = connectionFor(*document);
-        // An answer that does not parse fails the exchange, so its connection is not kept.
-        const ExchangeResult result =
-            postXml(url, request, use, &response, kMaxResponseBytes, [&](const std::string& text) {
-                return document->decodeResponse(text.data(), text.size());
-            });
+        const ExchangeResult result = postXml(url, request, &response, kMaxResponseBytes);
         if (!result.ok()) {
             document->decodeResponse("", 0);  // leaves no response behind
             return 0;
         }
-        return 1;
+        return document->decodeResponse(response.data(), response.size()) ? 1 : 0;
     });
 }
 
