@@ -59,7 +59,9 @@ if [ "${1:-}" = --inside ]; then
   elif [ "$bits" != 0 ]; then
     sim_args=(--rate $((bits * 1448 / 1514 / 8)))
   fi
-  "$bin/mfpsim" --store "$work/store" --port 0 "${sim_args[@]}" >"$work/sim.out" 2>"$work/sim.err" &
+  # --keep-alive: curl keeps one connection for all its pages (velnor-cli opens one an exchange).
+  "$bin/mfpsim" --store "$work/store" --port 0 --keep-alive 1000000 "${sim_args[@]}" \
+    >"$work/sim.out" 2>"$work/sim.err" &
   sim=$!
   trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
   for _ in $(seq 100); do grep -q '^ready' "$work/sim.out" && break; sleep 0.1; done

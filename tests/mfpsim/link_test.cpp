@@ -5,6 +5,10 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/simulatorprocess.h"
 #include "tests/support/tempfolder.h"
@@ -89,10 +93,39 @@ TEST(SimulatorLinkTest, DroppedAnswerIsPacedAndCut) {
     EXPECT_EQ(received, page.substr(0, page.size() / 2));
 }
 
+// curl fetching ten pages in one process counts its new connections: the simulator closes a
+// connection after --keep-alive requests (5 unless told).
+TEST(SimulatorLinkTest, KeepAliveSetsTheRequestsAConnectionCarries) {
+    TempFolder folder("linkkeep");
+    seedStore(folder, 20000);
+    for (const auto& [args, connections] :
+         std::vector<std::pair<std::vector<std::string>, int>>{{{}, 2},
+                                                               {{"--keep-alive", "1000000"}, 1},
+                                                               {{"--keep-alive", "1"}, 10}}) {
+        SimulatorProcess sim({folder.path(), false, {}, args});
+        ASSERT_TRUE(sim.running()) << sim.error();
+        std::string command = "curl -s -f -o /dev/null -w '%{num_connects}\\n'";
+        for (int i = 0; i < 10; ++i) {
+            command += " -o /dev/null http://" + sim.host() + ":" + std::to_string(sim.port()) +
+                       "/loadimg.cgi?FileID=00010001\\&PageNumber=1";
+        }
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        int total = 0;
+        int count = 0;
+        while (std::fscanf(pipe, "%d", &count) == 1) {
+            total += count;
+        }
+        EXPECT_EQ(::pclose(pipe), 0);
+        EXPECT_EQ(total, connections) << (args.empty() ? "default" : args[1]);
+    }
+}
+
 TEST(SimulatorLinkTest, UnusableValuesStopTheSimulator) {
     const std::vector<std::vector<std::string>> cases = {
         {"--rate", "0"},     {"--rate", "-5"},       {"--rate", "fast"},   {"--rate", "12k"},
         {"--latency", "-1"}, {"--latency", "60001"}, {"--latency", "1.5"},
+        {"--keep-alive", "0"}, {"--keep-alive", "many"},
     };
     for (const auto& args : cases) {
         TempFolder folder("linkbad");

@@ -97,6 +97,7 @@ void sendBody(httplib::Response& res, std::string body, const std::string& conte
 
 HttpServer::HttpServer(JobHandler& jobs, const std::atomic<bool>& stopping, LinkOptions link)
     : jobs_(jobs), stopping_(stopping), link_(link), server_(std::make_unique<httplib::Server>()) {
+    server_->set_keep_alive_max_count(static_cast<std::size_t>(link_.keepAliveRequests));
     routes();
 }
 

@@ -29,7 +29,8 @@ bool ParseInteger(const std::string& text, std::int64_t* value) {
 
 }  // namespace
 
-bool ParseLinkOptions(const std::string& rate, const std::string& latency, LinkOptions* options) {
+bool ParseLinkOptions(const std::string& rate, const std::string& latency,
+                      const std::string& keepAlive, LinkOptions* options) {
     LinkOptions parsed;
     if (!rate.empty() &&
         (!ParseInteger(rate, &parsed.bytesPerSecond) || parsed.bytesPerSecond < 1)) {
@@ -40,6 +41,12 @@ bool ParseLinkOptions(const std::string& rate, const std::string& latency, LinkO
         return false;
     }
     parsed.latencyMs = static_cast<int>(ms);
+    std::int64_t requests = 5;
+    if (!keepAlive.empty() &&
+        (!ParseInteger(keepAlive, &requests) || requests < 1 || requests > 1000000)) {
+        return false;
+    }
+    parsed.keepAliveRequests = static_cast<int>(requests);
     *options = parsed;
     return true;
 }

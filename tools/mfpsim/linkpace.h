@@ -17,11 +17,14 @@ class DataSink;
 struct LinkOptions {
     std::int64_t bytesPerSecond = 0;  // 0: as fast as the socket takes it
     int latencyMs = 0;                // before each answer
+    int keepAliveRequests = 5;        // requests a connection carries before it is closed
 };
 
-// Parses the --rate and --latency values: a rate of 1 or more bytes a second (empty: unpaced),
-// a latency of 0 .. 60000 ms (empty: none). False when either is not understood.
-bool ParseLinkOptions(const std::string& rate, const std::string& latency, LinkOptions* options);
+// Parses the --rate, --latency and --keep-alive values: a rate of 1 or more bytes a second
+// (empty: unpaced), a latency of 0 .. 60000 ms (empty: none), 1 .. 1000000 requests a
+// connection (empty: 5). False when one is not understood.
+bool ParseLinkOptions(const std::string& rate, const std::string& latency,
+                      const std::string& keepAlive, LinkOptions* options);
 
 // Waits the latency before an answer, or until the simulator stops.
 void WaitLatency(const LinkOptions& link, const std::atomic<bool>& stopping);

@@ -2,6 +2,7 @@
 //
 //   mfpsim --store <folder> [--host 127.0.0.1] [--port 8080] [--seed-demo]
 //          [--misbehave <rule>]... [--log <file>] [--rate <bytes a second>] [--latency <ms>]
+//          [--keep-alive <requests>]
 //
 // It answers the job protocol of docs/protocol.md over HTTP and starts every channel registered
 // in channels.h. When listening it prints "http-port <port>", then each channel's
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     if (!line.ok || line.options.count("help") || !line.options.count("store")) {
         std::cerr << "usage: mfpsim --store <folder> [--host 127.0.0.1] [--port 8080] "
                      "[--seed-demo] [--misbehave <rule>]... [--log <file>] "
-                     "[--rate <bytes a second>] [--latency <ms>]\n";
+                     "[--rate <bytes a second>] [--latency <ms>] [--keep-alive <requests>]\n";
         return line.options.count("help") ? 0 : 2;
     }
 
@@ -101,9 +102,11 @@ int main(int argc, char** argv) {
     }
     JobHandler jobs(store, log, misbehaviour);
     LinkOptions link;
-    if (!ParseLinkOptions(option(line, "rate", ""), option(line, "latency", ""), &link)) {
+    if (!ParseLinkOptions(option(line, "rate", ""), option(line, "latency", ""),
+                          option(line, "keep-alive", ""), &link)) {
         std::cerr << "mfpsim: --rate needs a whole number of bytes a second (1 or more), "
-                     "--latency a whole number of milliseconds (0 to 60000)\n";
+                     "--latency a whole number of milliseconds (0 to 60000), --keep-alive a "
+                     "whole number of requests (1 to 1000000)\n";
         return 2;
     }
 
