@@ -44,7 +44,8 @@ box 1 Fifty 50
 box 2 Ten 10
 box 3 TwoHundred 200
 
-"$bin/mfpsim" --store "$store" --port 0 >"$work/sim.out" 2>"$work/sim.err" &
+# --keep-alive: curl keeps one connection for all its pages.
+"$bin/mfpsim" --store "$store" --port 0 --keep-alive 1000000 >"$work/sim.out" 2>"$work/sim.err" &
 sim=$!
 for _ in $(seq 100); do grep -q '^ready' "$work/sim.out" && break; sleep 0.1; done
 port=$(awk '$1 == "http-port" {print $2}' "$work/sim.out")

@@ -37,7 +37,8 @@ printf 'fileName=0001\ntimestamp=2026/12/01 10:00:00\nimageFormat=1\npages=%d\nx
   "$pages" >"$doc/document.txt"
 for page in $(seq 1 "$pages"); do ln "$work/pages/page-$(((page - 1) % 10 + 1)).jpg" "$doc/page-$page.jpg"; done
 
-"$bin/mfpsim" --store "$store" --port 0 >"$work/sim.out" 2>"$work/sim.err" &
+# --keep-alive: curl keeps one connection for all its pages.
+"$bin/mfpsim" --store "$store" --port 0 --keep-alive 1000000 >"$work/sim.out" 2>"$work/sim.err" &
 sim=$!
 for _ in $(seq 100); do grep -q '^ready' "$work/sim.out" && break; sleep 0.1; done
 port=$(awk '$1 == "http-port" {print $2}' "$work/sim.out")
