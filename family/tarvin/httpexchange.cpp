@@ -2,25 +2,68 @@
 
 #include <curl/curl.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <mutex>
 
+#include "family/tarvin/handlepool.h"
 #include "family/tarvin/transferlimits.h"
 #include "family/tarvin/transferwatch.h"
 
 namespace {
 
-struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+// "host:port" of a URL made by makeUrl ("http://host:port/path...").
+std::string originOf(const std::string& url) {
+    constexpr size_t kSchemeLength = 7;  // "http://"
+    const size_t slash = url.find('/', kSchemeLength);
+    return url.substr(kSchemeLength, slash - kSchemeLength);
+}
+
+// The easy handle of one exchange: for a kept connection one from the pool (or new), for a fresh
+// one a new handle. It goes back to the pool only when keepIf() saw a successful
+// exchange; otherwise it is closed with its connection.
+class ExchangeHandle {
+  public:
+    ExchangeHandle(const std::string& url, ConnectionUse use)
+        : origin_(originOf(url)), use_(use) {
+        handle_ = use == ConnectionUse::Kept ? takeHandle(origin_) : curl_easy_init();
+    }
+    ~ExchangeHandle() {
+        if (keep_) {
+            keepHandle(handle_, origin_);
+        } else {
+            discardHandle(handle_);
+        }
+    }
+    ExchangeHandle(const ExchangeHandle&) = delete;
+    ExchangeHandle& operator=(const ExchangeHandle&) = delete;
+
+    CURL* get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    // Lets the connection serve the next exchange when this one succeeded.
+    void keepIf(const ExchangeResult& result) {
+        keep_ = use_ == ConnectionUse::Kept && result.ok();
+    }
+
+  private:
+    std::string origin_;
+    ConnectionUse use_;
+    CURL* handle_ = nullptr;
+    bool keep_ = false;
+};
+
+// A kept connection outlives the transfer, so it must not leak into programs the process starts.
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
 
 bool isHostCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -37,23 +80,25 @@ int onProgress(void* watch, curl_off_t downloadTotal, curl_off_t downloaded, cur
     return watchProgress(watch, downloadTotal, downloaded, uploadTotal, uploaded);
 }
 
-// What every transfer shares: no proxy, no redirect, no reuse, HTTP only, the time limits, and
-// the watch that gives it up on a cancel request or below the rate floor.
-CurlHandle newHandle(const std::string& url, bool wholeJobLimit, TransferWatch* watch) {
-    CurlHandle handle(curl_easy_init());
-    if (!handle) {
-        return handle;
-    }
+// What every transfer shares: no proxy, no redirect, HTTP only, the connection use, the time
+// limits, and the watch that gives it up on a cancel request or below the rate floor.
+void configure(CURL* h, const std::string& url, ConnectionUse use, bool wholeJobLimit,
+               TransferWatch* watch) {
     const TransferLimits limits = currentTransferLimits();
-    CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    if (use == ConnectionUse::Fresh) {
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, static_cast<long>(kMaxIdleTime.count()));
+    }
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
     // A transfer slower than one byte a second for the stall limit is given up.
@@ -66,7 +111,6 @@ CurlHandle newHandle(const std::string& url, bool wholeJobLimit, TransferWatch* 
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, watch);
-    return handle;
 }
 
 ExchangeStatus statusOf(CURLcode code) {
@@ -183,7 +227,13 @@ ExchangeResult finish(CURL* h, CURLcode code, std::uint64_t received, const Tran
 bool initialiseHttp() {
     static std::once_flag once;
     static bool ready = false;
-    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    std::call_once(once, [] {
+        ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        // Made after libcurl started, so torn down before anything libcurl set up for exit.
+        static struct IdleConnectionsCloser {
+            ~IdleConnectionsCloser() { closeIdleHandles(true); }
+        } closer;
+    });
     return ready;
 }
 
@@ -212,19 +262,21 @@ std::string makeUrl(const std::string& host, std::uint16_t port, const std::stri
     return url;
 }
 
-ExchangeResult postXml(const std::string& url, const std::string& body, std::string* response,
-                       size_t maxBytes) {
+ExchangeResult postXml(const std::string& url, const std::string& body, ConnectionUse use,
+                       std::string* response, size_t maxBytes,
+                       const std::function<bool(const std::string&)>& accept) {
     response->clear();
     if (url.empty() || !initialiseHttp()) {
         return {ExchangeStatus::BadAddress, 0};
     }
     // A job answer is small: the whole-job limit bounds it, the rate floor does not apply.
     TransferWatch watch(0, 1);
-    CurlHandle handle = newHandle(url, true, &watch);
+    ExchangeHandle handle(url, use);
     if (!handle) {
         return {ExchangeStatus::Broken, 0};
     }
     CURL* h = handle.get();
+    configure(h, url, use, true, &watch);
     HeaderList headers(curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8"));
     if (!headers || !curl_slist_append(headers.get(), "Expect:")) {
         return {ExchangeStatus::Broken, 0};
@@ -241,10 +293,13 @@ ExchangeResult postXml(const std::string& url, const std::string& body, std::str
     ExchangeResult result = finish(h, code, response->size(), watch);
     if (collector.tooLarge) {
         result.status = ExchangeStatus::TooLarge;
+    } else if (result.ok() && !accept(*response)) {
+        result.status = ExchangeStatus::Rejected;
     }
     if (!result.ok()) {
         response->clear();
     }
+    handle.keepIf(result);
     return result;
 }
 
@@ -256,11 +311,12 @@ ExchangeResult downloadTo(const std::string& url, int fd, std::uint64_t maxBytes
     }
     const TransferLimits limits = currentTransferLimits();
     TransferWatch watch(limits.rateFloorBytes, limits.rateWindowSeconds);
-    CurlHandle handle = newHandle(url, false, &watch);
+    ExchangeHandle handle(url, ConnectionUse::Kept);
     if (!handle) {
         return {ExchangeStatus::Broken, 0};
     }
     CURL* h = handle.get();
+    configure(h, url, ConnectionUse::Kept, false, &watch);
     FileSink sink{fd, maxBytes, 0, false, false};
     bool lengthAnnounced = false;
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -279,5 +335,6 @@ ExchangeResult downloadTo(const std::string& url, int fd, std::uint64_t maxBytes
     } else if (result.ok() && !lengthAnnounced) {
         result.status = ExchangeStatus::UnknownLength;
     }
+    handle.keepIf(result);
     return result;
 }

@@ -1,10 +1,16 @@
 #pragma once
 // The HTTP side of the transport, over libcurl: one POST of a job document and one GET of a
-// page into a file. Each call makes its own connection and bounds it in time
-// (transferlimits.h). A short body, a reset connection, a status other than 200 or a body over
-// the size bound is a failure.
+// page into a file, each bounded in time (transferlimits.h). A short body, a reset connection, a
+// status other than 200 or a body over the size bound is a failure.
+//
+// Exchanges with ConnectionUse::Kept go on an idle kept-alive connection to the same host and
+// port when there is one (handlepool.h) and leave theirs open for the next only when they
+// succeeded. libcurl sends such a request again on a new connection when the reused one turns
+// out to have been closed before any answer came, so only requests that change nothing on the
+// device may use it; the others take ConnectionUse::Fresh.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 enum class ExchangeStatus {
@@ -18,6 +24,12 @@ enum class ExchangeStatus {
     TooLarge,       // the body exceeds the bound
     UnknownLength,  // a download body whose length was not announced
     FileError,      // the page file could not be written
+    Rejected,       // a whole answer that the caller's check refused
+};
+
+enum class ConnectionUse {
+    Kept,   // may reuse an idle connection and leave its own open when it succeeds
+    Fresh,  // a new connection of its own, closed after the exchange
 };
 
 struct ExchangeResult {
@@ -27,17 +39,23 @@ struct ExchangeResult {
 };
 
 // Once per process, before any exchange; safe to call again. False when libcurl cannot start.
+// Idle connections are closed at exit (or when the library is unloaded).
 bool initialiseHttp();
 
 // "http://<host>:<port><path>[?<query>]", or empty when host, port or path is unusable.
 std::string makeUrl(const std::string& host, std::uint16_t port, const std::string& path,
                     const std::string& query);
 
-// Posts the body as text/xml and collects the answer (at most maxBytes) into response.
-ExchangeResult postXml(const std::string& url, const std::string& body, std::string* response,
-                       size_t maxBytes);
+// Posts the body as text/xml and collects the answer (at most maxBytes) into response. A whole
+// answer that `accept` refuses fails as Rejected and closes its connection. On any failure
+// response is left empty.
+ExchangeResult postXml(const std::string& url, const std::string& body, ConnectionUse use,
+                       std::string* response, size_t maxBytes,
+                       const std::function<bool(const std::string&)>& accept);
 
 // Fetches the URL into the already open file descriptor (at most maxBytes) and reports how
-// many bytes were written. A download below the rate floor is given up (transferlimits.h). The caller owns the descriptor and decides what to keep.
+// many bytes were written; a GET changes nothing, so it may use a kept connection. A download
+// below the rate floor is given up (transferlimits.h). The caller owns the descriptor and
+// decides what to keep.
 ExchangeResult downloadTo(const std::string& url, int fd, std::uint64_t maxBytes,
                           std::uint64_t* written);

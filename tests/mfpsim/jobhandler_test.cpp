@@ -59,7 +59,7 @@ class JobHandlerTest : public ::testing::Test {
     }
 
     std::string answer(const std::string& request, PageTransfer* transfer = nullptr) {
-        return handler.handleJob({"http", "POST", "/ScanBox.cgi"}, request, transfer).body;
+        return handler.handleJob({"http", "POST", "/ScanBox.cgi", ""}, request, transfer).body;
     }
 
     TempFolder folder{"mfpsim"};
@@ -150,7 +150,7 @@ TEST_F(JobHandlerTest, GetDataSendsThePageInChunksEndingWith603) {
     std::vector<int> codes;
     for (int round = 0; round < 10; ++round) {
         const JobReply reply =
-            handler.handleJob({"usb", "RAW", "/ScanBox.cgi"}, job("GETDATA", ""), &transfer);
+            handler.handleJob({"usb", "RAW", "/ScanBox.cgi", ""}, job("GETDATA", ""), &transfer);
         pugi::xml_document response;
         ASSERT_TRUE(response.load_string(reply.body.c_str()));
         EXPECT_EQ(response.child("JOB").child("DATASIZE").text().as_uint(), reply.chunk.size());
@@ -167,7 +167,7 @@ TEST_F(JobHandlerTest, GetDataSendsThePageInChunksEndingWith603) {
     ASSERT_EQ(
         codeOf(answer(job("GETFILE", "<FILEID>512</FILEID><PAGENUMBER>1</PAGENUMBER>"), &transfer)),
         600);
-    const JobReply empty = handler.handleJob({"usb", "RAW", ""}, job("GETDATA", ""), &transfer);
+    const JobReply empty = handler.handleJob({"usb", "RAW", "", ""}, job("GETDATA", ""), &transfer);
     EXPECT_EQ(codeOf(empty.body), 603);
     EXPECT_TRUE(empty.chunk.empty());
 
@@ -186,18 +186,19 @@ TEST_F(JobHandlerTest, UnknownJobsAndBrokenBodiesAreRefused) {
 
 TEST_F(JobHandlerTest, EveryRequestIsLoggedWithItsChannelAndBody) {
     answer(job("LIST", ""));
-    handler.handleJob({"usb", "RAW", ""}, "a\tb\nc\\d", nullptr);
+    handler.handleJob({"usb", "RAW", "", ""}, "a\tb\nc\\d", nullptr);
     handler.handlePageDownload("/loadimg.cgi?FileID=00000100&PageNumber=1",
-                               {{"FileID", "00000100"}, {"PageNumber", "1"}});
+                               {{"FileID", "00000100"}, {"PageNumber", "1"}}, "127.0.0.1:40000");
     std::ifstream in(log.path());
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "http\tPOST\t/ScanBox.cgi\tLIST\t" + job("LIST", ""));
-    EXPECT_EQ(lines[1], "usb\tRAW\t\t\ta\\tb\\nc\\\\d");
-    EXPECT_EQ(lines[2], "http\tGET\t/loadimg.cgi?FileID=00000100&PageNumber=1\t\t");
+    EXPECT_EQ(lines[0], "http\tPOST\t/ScanBox.cgi\tLIST\t" + job("LIST", "") + "\t");
+    EXPECT_EQ(lines[1], "usb\tRAW\t\t\ta\\tb\\nc\\\\d\t");
+    EXPECT_EQ(lines[2],
+              "http\tGET\t/loadimg.cgi?FileID=00000100&PageNumber=1\t\t\t127.0.0.1:40000");
     EXPECT_EQ(unescapeLogField("a\\tb\\nc\\\\d"), "a\tb\nc\\d");
 }
 

@@ -155,8 +155,8 @@ std::vector<LoggedRequest> SimulatorProcess::requests() const {
             }
             start = tab + 1;
         }
-        if (fields.size() == 5) {
-            result.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
+        if (fields.size() == 6) {
+            result.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
         }
     }
     return result;

@@ -37,6 +37,9 @@ struct LoggedRequest {
     std::string target;   // path and query, e.g. "/loadimg.cgi?FileID=0001A2F3&PageNumber=3"
     std::string command;  // the job's COMMAND text; empty for a page download
     std::string body;     // the request body as received
+    // The HTTP connection's peer ("127.0.0.1:45678"): requests with the same one shared a
+    // connection. Empty over USB.
+    std::string connection;
 };
 
 class SimulatorProcess {

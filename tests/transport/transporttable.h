@@ -29,6 +29,10 @@ class TransportTable {
     TransportTable& operator=(const TransportTable&) = delete;
 
     bool bound() const { return bound_; }
+    // An optional export of the library beside GetHTTPXML, or null.
+    void* symbol(const char* name) const {
+        return module_ != nullptr ? ::dlsym(module_, name) : nullptr;
+    }
     const HttpXmlTable* operator->() const { return &table; }
 
     HttpXmlTable table{};

@@ -1,8 +1,13 @@
 #include "tools/mfpsim/httpserver.h"
 
+#include <dirent.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -93,6 +98,50 @@ void sendBody(httplib::Response& res, std::string body, const std::string& conte
     }
 }
 
+// The local port of a connected TCP socket, or -1 for any other descriptor.
+int connectedLocalPort(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) {
+        return -1;
+    }
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t localSize = sizeof local;
+    socklen_t peerSize = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
+        return -1;
+    }
+    if (local.ss_family == AF_INET) {
+        return ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+    }
+    if (local.ss_family == AF_INET6) {
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
+    }
+    return -1;
+}
+
+// Shuts down every client connection accepted on the port, as a device does when it is switched
+// off: the server's workers would otherwise wait out the keep-alive time of idle ones.
+void shutDownConnections(int port) {
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd > 2 && fd != ::dirfd(fds) && connectedLocalPort(fd) == port) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+    ::closedir(fds);
+}
+
+// The peer of the connection that carried the request, as the log names it.
+std::string peerOf(const httplib::Request& req) {
+    return req.remote_addr + ":" + std::to_string(req.remote_port);
+}
+
 }  // namespace
 
 HttpServer::HttpServer(JobHandler& jobs, const std::atomic<bool>& stopping, LinkOptions link)
@@ -104,10 +153,9 @@ HttpServer::HttpServer(JobHandler& jobs, const std::atomic<bool>& stopping, Link
 HttpServer::~HttpServer() = default;
 
 int HttpServer::bind(const std::string& address, int port) {
-    if (port == 0) {
-        return server_->bind_to_any_port(address);
-    }
-    return server_->bind_to_port(address, port) ? port : -1;
+    port_ = port == 0 ? server_->bind_to_any_port(address)
+                      : (server_->bind_to_port(address, port) ? port : -1);
+    return port_;
 }
 
 void HttpServer::run() {
@@ -116,11 +164,15 @@ void HttpServer::run() {
 
 void HttpServer::stop() {
     server_->stop();
+    if (port_ > 0) {
+        shutDownConnections(port_);
+    }
 }
 
 void HttpServer::routes() {
     server_->Post("/ScanBox.cgi", [this](const httplib::Request& req, httplib::Response& res) {
-        const JobReply reply = jobs_.handleJob({"http", "POST", req.target}, req.body, nullptr);
+        const JobReply reply =
+            jobs_.handleJob({"http", "POST", req.target, peerOf(req)}, req.body, nullptr);
         WaitLatency(link_, stopping_);
         if (reply.misbehaviour == MisbehaviourKind::Stall) {
             stall(reply.stallSeconds, stopping_);
@@ -139,7 +191,7 @@ void HttpServer::routes() {
         for (const auto& [name, value] : req.params) {
             query.emplace(name, value);
         }
-        const PageReply reply = jobs_.handlePageDownload(req.target, query);
+        const PageReply reply = jobs_.handlePageDownload(req.target, query, peerOf(req));
         WaitLatency(link_, stopping_);
         if (reply.misbehaviour == MisbehaviourKind::Stall) {
             stall(reply.stallSeconds, stopping_);

@@ -24,6 +24,7 @@ class HttpServer {
     int bind(const std::string& address, int port);
     // Serves until stop(); blocks the calling thread.
     void run();
+    // Stops serving and shuts down the open client connections, idle kept-alive ones included.
     void stop();
 
   private:
@@ -33,4 +34,5 @@ class HttpServer {
     const std::atomic<bool>& stopping_;
     LinkOptions link_;
     std::unique_ptr<httplib::Server> server_;
+    int port_ = -1;
 };

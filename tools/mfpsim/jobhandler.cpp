@@ -120,7 +120,8 @@ JobReply JobHandler::handleJob(const RequestOrigin& origin, const std::string& r
     if (parsed) {
         reply.command = request.document_element().child("COMMAND").text().get();
     }
-    log_.record(origin.channel, origin.method, origin.target, reply.command, requestBody);
+    log_.record(origin.channel, origin.method, origin.target, reply.command, requestBody,
+                origin.connection);
 
     const MisbehaviourDecision decision = misbehaviour_.decide(reply.command, false);
     switch (decision.kind) {
@@ -268,8 +269,9 @@ std::string JobHandler::answer(const std::string& command, const std::string& re
 }
 
 PageReply JobHandler::handlePageDownload(const std::string& target,
-                                         const std::map<std::string, std::string>& query) {
-    log_.record("http", "GET", target, "", "");
+                                         const std::map<std::string, std::string>& query,
+                                         const std::string& connection) {
+    log_.record("http", "GET", target, "", "", connection);
     PageReply reply;
     const MisbehaviourDecision decision = misbehaviour_.decide("", true);
     if (decision.kind == MisbehaviourKind::Refuse || decision.kind == MisbehaviourKind::Status) {

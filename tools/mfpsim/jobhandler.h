@@ -19,11 +19,13 @@ struct PageTransfer {
     size_t offset = 0;
 };
 
-// Where a request came from, for the log: channel "http" or "usb", method and target.
+// Where a request came from, for the log: channel "http" or "usb", method, target and the HTTP
+// connection's peer ("127.0.0.1:45678"; empty over USB).
 struct RequestOrigin {
     std::string channel = "http";
     std::string method = "POST";
     std::string target = "/ScanBox.cgi";
+    std::string connection;
 };
 
 struct JobReply {
@@ -56,9 +58,10 @@ class JobHandler {
                        PageTransfer* transfer);
 
     // Answers the page download with its query parameters ("FileID" as 8 hex digits,
-    // "PageNumber" decimal). target is logged as it came.
+    // "PageNumber" decimal). target and the connection's peer are logged as they came.
     PageReply handlePageDownload(const std::string& target,
-                                 const std::map<std::string, std::string>& query);
+                                 const std::map<std::string, std::string>& query,
+                                 const std::string& connection = "");
 
     Misbehaviour& misbehaviour() { return misbehaviour_; }
     SimulatorStore& store() { return store_; }

@@ -45,10 +45,10 @@ std::string unescapeLogField(const std::string& text) {
 
 void RequestLog::record(const std::string& channel, const std::string& method,
                         const std::string& target, const std::string& command,
-                        const std::string& body) {
+                        const std::string& body, const std::string& connection) {
     const std::string line = escapeLogField(channel) + '\t' + escapeLogField(method) + '\t' +
                              escapeLogField(target) + '\t' + escapeLogField(command) + '\t' +
-                             escapeLogField(body) + '\n';
+                             escapeLogField(body) + '\t' + escapeLogField(connection) + '\n';
     std::lock_guard lock(mutex_);
     // One write per line on an append-only descriptor: a reader never sees half a line.
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -221,7 +221,7 @@ void UsbChannel::serveConnection(int connection) {
 
         char codeText[8];
         std::snprintf(codeText, sizeof codeText, "0x%02X", announcedCode);
-        const RequestOrigin origin{"usb", "RAW", announced ? codeText : "none"};
+        const RequestOrigin origin{"usb", "RAW", announced ? codeText : "none", ""};
         const std::string command = CommandOf(payload);
         const auto code = CommandCodes().find(command);
         const bool fits =
