@@ -47,7 +47,8 @@ class BatchRun {
     Next saveDocument(const DocumentEntry& entry, int k, DocumentResult& doc);
     Next deleteSavedEarlier(const DocumentEntry& entry, const JournalEntry& known, int k,
                             DocumentResult& doc);
-    Next deleteDocument(const DocumentEntry& entry, DocumentResult& doc);
+    Next deleteDocument(const DocumentEntry& entry, const SaveResult& saved,
+                        DocumentResult& doc);
     QString pageFolder(int k) const;
     void fetchAhead(int k);
     void deviceTurn();
@@ -55,6 +56,7 @@ class BatchRun {
     bool pageRange(const DocumentEntry& entry, int& first, int& last, DocumentResult& doc) const;
     bool deviceAnswers();
     int currentIndex(std::uint32_t fileId);
+    int listedIndex(std::uint32_t fileId) const;
     JournalKey keyOf(const DocumentEntry& entry) const;
     static QString summary(const std::vector<DocumentResult>& documents);
 
@@ -77,7 +79,6 @@ class BatchRun {
     QString identity_;
     QString journalProblem_;
     int total_ = 0;
-    SaveResult lastSave_;  // the save of the document in hand
 };
 
 std::optional<BatchResult> BatchRun::refusal() {
@@ -189,22 +190,24 @@ bool BatchRun::deviceAnswers() {
            code != 0;
 }
 
-int BatchRun::currentIndex(std::uint32_t fileId) {
-    for (int pass = 0; pass < 2; ++pass) {
-        const DocumentTable& table = DocumentTableFor(request_.mfp);
-        for (int i = 0; i < table.count && i < kDocumentTableSize; ++i) {
-            if (table.entries[i].fileId == fileId) {
-                return i;
-            }
-        }
-        if (pass == 0) {
-            deviceTurn();
-            std::int32_t code = 0;
-            DeviceAccess::ListDocuments(request_.mfp, 0, request_.boxIndex, request_.password,
-                                        &code);
+int BatchRun::listedIndex(std::uint32_t fileId) const {
+    const DocumentTable& table = DocumentTableFor(request_.mfp);
+    for (int i = 0; i < table.count && i < kDocumentTableSize; ++i) {
+        if (table.entries[i].fileId == fileId) {
+            return i;
         }
     }
     return -1;
+}
+
+int BatchRun::currentIndex(std::uint32_t fileId) {
+    if (const int index = listedIndex(fileId); index >= 0) {
+        return index;
+    }
+    deviceTurn();
+    std::int32_t code = 0;
+    DeviceAccess::ListDocuments(request_.mfp, 0, request_.boxIndex, request_.password, &code);
+    return listedIndex(fileId);
 }
 
 std::vector<DocumentEntry> BatchRun::chooseDocuments(std::vector<DocumentResult>& missing) const {
@@ -336,7 +339,17 @@ Next BatchRun::deleteSavedEarlier(const DocumentEntry& entry, const JournalEntry
         doc = fresh;
         return saveDocument(entry, k, doc);
     }
-    return deleteDocument(entry, doc);
+    // Saved whole by an earlier run: its record, just proved against the files and the device's
+    // first page, stands for the save.
+    SaveResult recorded;
+    recorded.failure = SaveFailure::None;
+    recorded.firstPage = 1;
+    recorded.lastPage = static_cast<int>(entry.pages);
+    recorded.documentPages = static_cast<int>(entry.pages);
+    for (const DocumentResult::File& file : doc.files) {
+        recorded.files.push_back({file.path, file.size, file.sha256});
+    }
+    return deleteDocument(entry, recorded, doc);
 }
 
 Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& doc) {
@@ -420,7 +433,6 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
         return Next::Continue;
     }
     SaveStep("converted", entry.fileId);
-    lastSave_ = saved;
 
     std::vector<JournalFile> recorded;
     for (const VerifiedOutput& output : saved.files) {
@@ -452,26 +464,14 @@ Next BatchRun::saveDocument(const DocumentEntry& entry, int k, DocumentResult& d
     if (!request_.deleteAfterSave) {
         return Next::Continue;
     }
-    return deleteDocument(entry, doc);
+    return deleteDocument(entry, saved, doc);
 }
 
-Next BatchRun::deleteDocument(const DocumentEntry& entry, DocumentResult& doc) {
+Next BatchRun::deleteDocument(const DocumentEntry& entry, const SaveResult& saved,
+                              DocumentResult& doc) {
     // The outputs, the journal that records them and the folder holding both reach stable
     // storage before the box's copy may go; the pipeline's delete flushes them first, and sends
     // nothing for a part of the document or a save without everything asked.
-    SaveResult saved = lastSave_;
-    if (doc.kind == DocumentResult::AlreadySaved) {
-        // Saved whole by an earlier run: its record, just proved against the files and the
-        // device's first page, stands for the save.
-        saved = SaveResult();
-        saved.failure = SaveFailure::None;
-        saved.firstPage = 1;
-        saved.lastPage = static_cast<int>(entry.pages);
-        saved.documentPages = static_cast<int>(entry.pages);
-        for (const DocumentResult::File& file : doc.files) {
-            saved.files.push_back({file.path, file.size, file.sha256});
-        }
-    }
     const QStringList journal = journalUsable_ ? QStringList{journal_.path()} : QStringList();
     std::int32_t code = 0;
     SaveStep("deleting", entry.fileId);
@@ -553,18 +553,11 @@ void BatchRun::fetchAhead(int k) {
         }
     }
     // As listed now, without listing again: the save finds it at the same place.
-    const DocumentTable& table = DocumentTableFor(request_.mfp);
-    int index = -1;
-    for (int i = 0; i < table.count && i < kDocumentTableSize; ++i) {
-        if (table.entries[i].fileId == chosen.fileId) {
-            index = i;
-            break;
-        }
-    }
+    const int index = listedIndex(chosen.fileId);
     if (index < 0) {
         return;
     }
-    const DocumentEntry& entry = table.entries[index];
+    const DocumentEntry& entry = DocumentTableFor(request_.mfp).entries[index];
     int first = 0;
     int last = 0;
     DocumentResult ignored;

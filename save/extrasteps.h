@@ -23,8 +23,6 @@ struct ExtraSteps {
     QString textLayerLanguages;  // Tesseract codes ("eng+deu"); empty: no text layer
     int textLayerJobs = 0;       // recognizers at once; 0: as many as the machine allows
     bool archival = false;       // the PDF written again as PDF/A-1b, after the text layer
-
-    bool any() const { return !textLayerLanguages.isEmpty() || archival; }
 };
 
 // How a running step reports, on the save's thread.

@@ -19,8 +19,9 @@
 struct PageImageInfo;
 class PagePrefetch;
 
-// Downloads one page of the document at `documentIndex` into the save folder and fills *info;
-// returns 0 on failure, anything else counts as success (the device access layer's contract).
+// Downloads one page of the document at `documentIndex` into the save's work folder and fills
+// *info; returns 0 on failure, anything else counts as success (the device access layer's
+// contract).
 using PageDownloadFunction =
     std::function<int(const MFPInfo& mfp, int documentIndex, int page, PageImageInfo* info)>;
 

@@ -20,6 +20,11 @@ struct HeaderListDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
+enum class ConnectionUse {
+    Kept,   // may reuse an idle connection and leave its own open when it succeeds
+    Fresh,  // a new connection of its own, closed after the exchange
+};
+
 // "host:port" of a URL made by makeUrl ("http://host:port/path...").
 std::string originOf(const std::string& url) {
     constexpr size_t kSchemeLength = 7;  // "http://"
@@ -262,21 +267,26 @@ std::string makeUrl(const std::string& host, std::uint16_t port, const std::stri
     return url;
 }
 
-ExchangeResult postXml(const std::string& url, const std::string& body, ConnectionUse use,
-                       std::string* response, size_t maxBytes,
-                       const std::function<bool(const std::string&)>& accept) {
+ExchangeResult postXml(const std::string& url, const std::string& body, std::string* response,
+                       size_t maxBytes) {
     response->clear();
     if (url.empty() || !initialiseHttp()) {
         return {ExchangeStatus::BadAddress, 0};
     }
     // A job answer is small: the whole-job limit bounds it, the rate floor does not apply.
     TransferWatch watch(0, 1);
-    ExchangeHandle handle(url, use);
+    // A job goes on a connection of its own. Its answer is small, and a server that writes header
+    // and body in separate pieces without TCP_NODELAY (the simulator does, a device may) holds
+    // the body back until the header is acknowledged: on a kept-alive connection by the client's
+    // delayed ACK, about 40 ms later, while a fresh connection acknowledges at once. A DELETE is
+    // also sent exactly once, where libcurl repeats a request whose kept-alive connection turned
+    // out closed.
+    ExchangeHandle handle(url, ConnectionUse::Fresh);
     if (!handle) {
         return {ExchangeStatus::Broken, 0};
     }
     CURL* h = handle.get();
-    configure(h, url, use, true, &watch);
+    configure(h, url, ConnectionUse::Fresh, true, &watch);
     HeaderList headers(curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8"));
     if (!headers || !curl_slist_append(headers.get(), "Expect:")) {
         return {ExchangeStatus::Broken, 0};
@@ -293,13 +303,10 @@ ExchangeResult postXml(const std::string& url, const std::string& body, Connecti
     ExchangeResult result = finish(h, code, response->size(), watch);
     if (collector.tooLarge) {
         result.status = ExchangeStatus::TooLarge;
-    } else if (result.ok() && !accept(*response)) {
-        result.status = ExchangeStatus::Rejected;
     }
     if (!result.ok()) {
         response->clear();
     }
-    handle.keepIf(result);
     return result;
 }
 

@@ -3,14 +3,11 @@
 // page into a file, each bounded in time (transferlimits.h). A short body, a reset connection, a
 // status other than 200 or a body over the size bound is a failure.
 //
-// Exchanges with ConnectionUse::Kept go on an idle kept-alive connection to the same host and
-// port when there is one (handlepool.h) and leave theirs open for the next only when they
-// succeeded. libcurl sends such a request again on a new connection when the reused one turns
-// out to have been closed before any answer came, so only requests that change nothing on the
-// device may use it; the others take ConnectionUse::Fresh.
+// A page download goes on an idle kept-alive connection to the same host and port when there is
+// one (handlepool.h) and leaves its own open for the next only when it succeeded. A job always
+// gets a connection of its own, closed after the answer (docs/protocol.md says why).
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 enum class ExchangeStatus {
@@ -24,12 +21,6 @@ enum class ExchangeStatus {
     TooLarge,       // the body exceeds the bound
     UnknownLength,  // a download body whose length was not announced
     FileError,      // the page file could not be written
-    Rejected,       // a whole answer that the caller's check refused
-};
-
-enum class ConnectionUse {
-    Kept,   // may reuse an idle connection and leave its own open when it succeeds
-    Fresh,  // a new connection of its own, closed after the exchange
 };
 
 struct ExchangeResult {
@@ -46,12 +37,10 @@ bool initialiseHttp();
 std::string makeUrl(const std::string& host, std::uint16_t port, const std::string& path,
                     const std::string& query);
 
-// Posts the body as text/xml and collects the answer (at most maxBytes) into response. A whole
-// answer that `accept` refuses fails as Rejected and closes its connection. On any failure
-// response is left empty.
-ExchangeResult postXml(const std::string& url, const std::string& body, ConnectionUse use,
-                       std::string* response, size_t maxBytes,
-                       const std::function<bool(const std::string&)>& accept);
+// Posts the body as text/xml on a connection of its own and collects the answer (at most
+// maxBytes) into response. On any failure response is left empty.
+ExchangeResult postXml(const std::string& url, const std::string& body, std::string* response,
+                       size_t maxBytes);
 
 // Fetches the URL into the already open file descriptor (at most maxBytes) and reports how
 // many bytes were written; a GET changes nothing, so it may use a kept connection. A download

@@ -213,23 +213,12 @@ int PostJob(Connection* connection, std::uint16_t port, const char* path, JobDoc
         }
         std::string response;
         const std::string request = document->encoded;
-        // Every job goes on a connection of its own, closed after it. A job's answer is small,
-        // and a server that writes header and body in separate pieces without TCP_NODELAY (the
-        // simulator does, a device may) holds the body back until the header is acknowledged:
-        // on a kept-alive connection by the client's delayed ACK, about 40 ms later, while a
-        // fresh connection acknowledges at once. It also sends a DELETE exactly once, where
-        // libcurl would repeat a request whose kept-alive connection turned out closed. Page
-        // downloads, whose long bodies do not wait that way, keep theirs (DownloadToFile).
-        const ConnectionUse use = ConnectionUse::Fresh;
-        const ExchangeResult result =
-            postXml(url, request, use, &response, kMaxResponseBytes, [&](const std::string& text) {
-                return document->decodeResponse(text.data(), text.size());
-            });
+        const ExchangeResult result = postXml(url, request, &response, kMaxResponseBytes);
         if (!result.ok()) {
             document->decodeResponse("", 0);  // leaves no response behind
             return 0;
         }
-        return 1;
+        return document->decodeResponse(response.data(), response.size()) ? 1 : 0;
     });
 }
 
