@@ -26,7 +26,7 @@ void CMainDlg::OnSearchablePdf() {
 bool CMainDlg::PrepareTextLayer(const IConvertor* convertor) {
     saveJob_.steps.textLayerLanguages.clear();
     if (!searchablePdf_.enabled || convertor == nullptr ||
-        convertor->GetExtension() != QStringLiteral(".pdf")) {
+        convertor->GetOutputKind() != IConvertor::OutputKind::Pdf) {
         return true;
     }
     const QString missing = LanguageCheckText(searchablePdf_.languages);
